@@ -1,0 +1,52 @@
+// Unicode facilities the tool needs, on top of ICU: canonical equivalence,
+// user-perceived characters (extended grapheme clusters), locale-independent
+// lower-casing, and the character properties that trimming, escaping and
+// line splitting depend on. All texts are UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace unicode {
+
+// Whole-text equality under canonical equivalence ("é" precomposed equals
+// "e" + U+0301). Case-sensitive. Equal bytes compare equal without ICU.
+bool canonicallyEqual(std::string_view a, std::string_view b);
+
+// The text in Normalization Form D, for use as a comparison key.
+std::string canonicalKey(std::string_view text);
+
+// The text split into extended grapheme clusters; the views point into
+// `text`. "\r\n" is one cluster.
+std::vector<std::string_view> graphemes(std::string_view text);
+
+// Full lower-case mapping that does not depend on the user's locale.
+std::string lowercased(std::string_view text);
+
+// True when `text` is well-formed UTF-8.
+bool isValidUTF8(std::string_view text);
+
+// `bytes` decoded as UTF-8 with each ill-formed sequence replaced by U+FFFD
+// (maximal subparts, as the Unicode standard recommends).
+std::string repairedUTF8(std::string_view bytes);
+
+// The Unicode scalars of a well-formed UTF-8 text (ill-formed bytes become
+// U+FFFD), and the way back.
+std::u32string scalars(std::string_view text);
+std::string utf8(std::u32string_view scalars);
+void appendUTF8(std::string& out, char32_t scalar);
+
+// Character properties of one scalar.
+bool isControlOrFormat(char32_t c);  // general category Cc or Cf
+bool isSpaceSeparator(char32_t c);   // general category Zs
+bool isAlphabetic(char32_t c);       // the Alphabetic property
+bool isNumeric(char32_t c);          // Numeric_Type other than None
+
+// The trimming set of env files and `run`: tab and every space separator.
+bool isTrimmable(char32_t c);
+// `text` without leading and trailing scalars of the trimming set.
+std::string_view trimmed(std::string_view text);
+
+}  // namespace unicode
