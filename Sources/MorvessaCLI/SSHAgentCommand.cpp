@@ -1,9 +1,12 @@
 // The command `ssh-agent`: print the setting that points ssh at the agent's
 // SSH-key socket.
-#include <stdexcept>
-
 #include "ArgumentParser/ParsedValues.hpp"
+#include "MorvessaCLI/AgentClient.hpp"
 #include "MorvessaCLI/CommandDeclarations.hpp"
+#include "MorvessaCLI/Fail.hpp"
+#include "MorvessaCLI/RequestStep.hpp"
+#include "MorvessaCLI/SSHAgentSetting.hpp"
+#include "MorvessaCLI/StandardOutput.hpp"
 
 namespace morvessa {
 namespace {
@@ -27,7 +30,14 @@ argparse::CommandDeclaration sshAgentCommand() {
 // ---- The command's work --------------------------------------------------
 namespace {
 
-void runSSHAgent(const argparse::ParsedValues&) { throw std::runtime_error("not built yet"); }
+void runSSHAgent(const argparse::ParsedValues& values) {
+    const AgentResponse response = request(AgentRequest::status());
+    const auto* status = response.getIf<AgentResponse::Status>();
+    if (status == nullptr) throw AgentClientError::invalidResponse();
+    const std::optional<std::string>& socketPath = status->status.sshAuthSock;
+    if (!socketPath) fail("Morvessa's ssh-agent isn't running. Turn command-line access off and on again.", 1);
+    print(sshAgentSetting(*socketPath, values.flag("config")));
+}
 
 }  // namespace
 }  // namespace morvessa
