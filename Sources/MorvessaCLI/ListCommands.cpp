@@ -3,6 +3,7 @@
 
 #include "ArgumentParser/ParsedValues.hpp"
 #include "MorvessaCLI/CommandDeclarations.hpp"
+#include "MorvessaCLI/ItemCompletion.hpp"
 
 namespace morvessa {
 namespace {
@@ -39,7 +40,8 @@ argparse::CommandDeclaration itemCommand() {
     c.name = "item";
     c.abstract = "Show an item's fields.";
     c.arguments = {
-        argparse::positional("item", "The item's name or ID.").completing(argparse::CompletionKind::asyncCallback()),
+        argparse::positional("item", "The item's name or ID.")
+            .completing(argparse::CompletionKind::asyncCallback(completeItems)),
         argparse::flag("reveal", "Include secrets such as passwords and notes."),
         argparse::flag("json", "Print JSON."),
     };

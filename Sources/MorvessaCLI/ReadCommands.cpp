@@ -5,6 +5,7 @@
 
 #include "ArgumentParser/ParsedValues.hpp"
 #include "MorvessaCLI/CommandDeclarations.hpp"
+#include "MorvessaCLI/ItemCompletion.hpp"
 
 namespace morvessa {
 namespace {
@@ -43,7 +44,7 @@ argparse::CommandDeclaration getCommand() {
                              "username, password, totp, uri, notes, a card or identity field, or a custom field's name.")
             .completing(argparse::CompletionKind::words(Fields::common)),
         argparse::positional("item", "The item's name or ID.")
-            .completing(argparse::CompletionKind::asyncCallback()),
+            .completing(argparse::CompletionKind::asyncCallback(completeItems)),
     };
     c.run = runGet;
     return c;
