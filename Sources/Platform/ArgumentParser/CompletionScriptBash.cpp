@@ -148,12 +148,6 @@ __NAME_custom_complete() {
 }
 )bash";
 
-std::string replaceName(std::string text, const std::string& name) {
-    for (size_t at = text.find("NAME"); at != std::string::npos; at = text.find("NAME", at + name.size()))
-        text.replace(at, 4, name);
-    return text;
-}
-
 std::string wordList(const std::vector<std::string>& words) {
     std::string out;
     for (const std::string& w : words) out += " " + posixQuoted(w);
@@ -275,7 +269,7 @@ std::string bashCompletionScript(const CommandDeclaration& root) {
     std::string script = "#!/bin/bash\n\n";
     script += "# Completion of " + root.name + " in bash, with or without the bash-completion package.\n";
     script += "# Made by: " + root.name + " --generate-completion-script bash\n\n";
-    script += replaceName(helpers, root.name);
+    script += withRootName(helpers, root.name);
     for (const CompletionNode& node : completionNodes(root)) script += "\n" + commandFunction(node);
     script += "\ncomplete -o filenames -F _" + root.name + " " + root.name;
     return script;

@@ -75,12 +75,6 @@ function __NAME_custom_complete
 end
 )fish";
 
-std::string replaceName(std::string text, const std::string& name) {
-    for (size_t at = text.find("NAME"); at != std::string::npos; at = text.find("NAME", at + name.size()))
-        text.replace(at, 4, name);
-    return text;
-}
-
 std::string wordList(const std::vector<std::string>& words) {
     std::string out;
     for (const std::string& w : words) out += " " + fishQuoted(w);
@@ -201,7 +195,7 @@ std::string fishCompletionScript(const CommandDeclaration& root) {
     std::vector<CompletionNode> nodes = completionNodes(root);
     std::string script = "# Completion of " + root.name + " in fish.\n";
     script += "# Made by: " + root.name + " --generate-completion-script fish\n\n";
-    script += replaceName(helpers, root.name);
+    script += withRootName(helpers, root.name);
     script += tables(root.name, nodes);
     script += "\n# Nothing completes file names unless an argument asks for them.\ncomplete -c " +
               fishQuoted(root.name) + " -f\n";

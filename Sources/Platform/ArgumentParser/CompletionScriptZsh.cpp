@@ -44,12 +44,6 @@ __NAME_custom_complete() {
 }
 )zsh";
 
-std::string replaceName(std::string text, const std::string& name) {
-    for (size_t at = text.find("NAME"); at != std::string::npos; at = text.find("NAME", at + name.size()))
-        text.replace(at, 4, name);
-    return text;
-}
-
 // A text inside an _arguments spec or a _describe item, where ":", "[", "]"
 // and "\" have meanings of their own.
 std::string specText(const std::string& text) {
@@ -173,7 +167,7 @@ std::string zshCompletionScript(const CommandDeclaration& root) {
     std::string script = "#compdef " + root.name + "\n\n";
     script += "# Completion of " + root.name + " in zsh.\n";
     script += "# Made by: " + root.name + " --generate-completion-script zsh\n\n";
-    script += replaceName(helpers, root.name);
+    script += withRootName(helpers, root.name);
     for (const CompletionNode& node : completionNodes(root)) script += "\n" + commandFunction(node);
     script += "\nif [[ ${zsh_eval_context[-1]} == loadautofunc ]]; then\n"
               "    _" + root.name + " \"$@\"\n"

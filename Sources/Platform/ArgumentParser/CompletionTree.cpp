@@ -90,4 +90,10 @@ std::string joinedPath(const std::vector<std::string>& path, const std::string& 
     return out;
 }
 
+std::string withRootName(std::string text, const std::string& name) {
+    for (size_t at = text.find("NAME"); at != std::string::npos; at = text.find("NAME", at + name.size()))
+        text.replace(at, 4, name);
+    return text;
+}
+
 }  // namespace argparse

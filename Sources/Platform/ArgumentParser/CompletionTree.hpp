@@ -39,4 +39,7 @@ bool completesByCallback(const ArgumentDeclaration& argument);
 // The names of a command path joined by `separator`: "morvessa_get".
 std::string joinedPath(const std::vector<std::string>& path, const std::string& separator);
 
+// A script template with every "NAME" replaced by the root command's name.
+std::string withRootName(std::string text, const std::string& name);
+
 }  // namespace argparse
