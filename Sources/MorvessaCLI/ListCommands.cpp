@@ -8,6 +8,7 @@
 #include "CLIProtocol/RecordJSON.hpp"
 #include "MorvessaCLI/AgentClient.hpp"
 #include "MorvessaCLI/CommandDeclarations.hpp"
+#include "MorvessaCLI/ItemCompletion.hpp"
 #include "MorvessaCLI/ItemText.hpp"
 #include "MorvessaCLI/JSONOutput.hpp"
 #include "MorvessaCLI/RequestStep.hpp"
@@ -49,7 +50,8 @@ argparse::CommandDeclaration itemCommand() {
     c.name = "item";
     c.abstract = "Show an item's fields.";
     c.arguments = {
-        argparse::positional("item", "The item's name or ID.").completing(argparse::CompletionKind::asyncCallback()),
+        argparse::positional("item", "The item's name or ID.")
+            .completing(argparse::CompletionKind::asyncCallback(completeItems)),
         argparse::flag("reveal", "Include secrets such as passwords and notes."),
         argparse::flag("json", "Print JSON."),
     };

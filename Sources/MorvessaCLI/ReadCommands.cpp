@@ -8,6 +8,7 @@
 #include "MorvessaCLI/AgentClient.hpp"
 #include "MorvessaCLI/CommandDeclarations.hpp"
 #include "MorvessaCLI/Fields.hpp"
+#include "MorvessaCLI/ItemCompletion.hpp"
 #include "MorvessaCLI/RequestStep.hpp"
 #include "MorvessaCLI/ValueOutput.hpp"
 
@@ -39,7 +40,7 @@ argparse::CommandDeclaration getCommand() {
                              "username, password, totp, uri, notes, a card or identity field, or a custom field's name.")
             .completing(argparse::CompletionKind::words({Fields::common.begin(), Fields::common.end()})),
         argparse::positional("item", "The item's name or ID.")
-            .completing(argparse::CompletionKind::asyncCallback()),
+            .completing(argparse::CompletionKind::asyncCallback(completeItems)),
     };
     c.run = runGet;
     return c;
