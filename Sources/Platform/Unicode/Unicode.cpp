@@ -190,4 +190,16 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(static_cast<size_t>(begin), static_cast<size_t>(end - begin));
 }
 
+bool hasCharacterPrefix(std::string_view text, std::string_view prefix) {
+    // In ASCII every character is one byte, except "\r\n".
+    if (isASCII(text) && isASCII(prefix) && (prefix.empty() || prefix.back() != '\r'))
+        return text.substr(0, prefix.size()) == prefix;
+    std::vector<std::string_view> wanted = graphemes(prefix);
+    std::vector<std::string_view> have = graphemes(text);
+    if (have.size() < wanted.size()) return false;
+    for (size_t i = 0; i < wanted.size(); ++i)
+        if (!canonicallyEqual(have[i], wanted[i])) return false;
+    return true;
+}
+
 }  // namespace unicode

@@ -49,4 +49,9 @@ bool isTrimmable(char32_t c);
 // `text` without leading and trailing scalars of the trimming set.
 std::string_view trimmed(std::string_view text);
 
+// True when `text` begins with `prefix`, compared as whole user-perceived
+// characters under canonical equivalence: "e" + U+0301 begins with "é", but
+// "é" does not begin with "e". Every text begins with the empty prefix.
+bool hasCharacterPrefix(std::string_view text, std::string_view prefix);
+
 }  // namespace unicode

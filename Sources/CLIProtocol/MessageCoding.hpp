@@ -1,0 +1,27 @@
+// The wire form of the agent messages: each request, answer and refusal is
+// one JSON object with exactly one member, named after its case, whose value
+// is the payload object. Written compact, with "/" inside strings escaped as
+// "\/"; read in any member order and either form of "/".
+//
+// Decoding throws DecodingError and never yields a partly read value.
+// Encoding fails only with the JSON writer's own errors (nlohmann::json
+// type_error for text that is not valid UTF-8), passed on unchanged.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "CLIProtocol/AgentMessages.hpp"
+#include "CLIProtocol/DecodingError.hpp"
+
+namespace morvessa {
+
+std::string encode(const AgentRequest& request);
+std::string encode(const AgentResponse& response);
+std::string encode(const AgentError& error);
+
+AgentRequest decodeRequest(std::string_view bytes);
+AgentResponse decodeResponse(std::string_view bytes);
+AgentError decodeError(std::string_view bytes);
+
+}  // namespace morvessa

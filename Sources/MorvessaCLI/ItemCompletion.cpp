@@ -1,0 +1,26 @@
+#include "MorvessaCLI/ItemCompletion.hpp"
+
+#include "MorvessaCLI/Parsing/BashCompletion.hpp"
+#include "Unicode/Unicode.hpp"
+
+namespace morvessa {
+
+bool itemNameMatches(std::string_view name, std::string_view prefix) {
+    if (prefix.empty()) return true;
+    return unicode::hasCharacterPrefix(unicode::lowercased(name), unicode::lowercased(prefix));
+}
+
+std::vector<std::string> itemCandidates(const std::vector<std::string>& names, std::string_view prefix, bool forBash) {
+    std::vector<std::string> out;
+    for (const std::string& name : names) {
+        if (!itemNameMatches(name, prefix)) continue;
+        if (!forBash) {
+            out.push_back(name);
+        } else if (auto word = BashCompletion::word(name)) {
+            out.push_back(std::move(*word));
+        }
+    }
+    return out;
+}
+
+}  // namespace morvessa

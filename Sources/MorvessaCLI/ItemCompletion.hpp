@@ -1,0 +1,21 @@
+// Completion of item names: the shell's completion script calls the tool
+// back, and the names come from the agent.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace morvessa {
+
+// True when `name` begins with `prefix` without regard to case: both are
+// lower-cased without locale and compared as whole characters under
+// canonical equivalence.
+bool itemNameMatches(std::string_view name, std::string_view prefix);
+
+// The candidates offered for `prefix` from the agent's item names: the names
+// that match, in the agent's order, duplicates kept. For bash each becomes its
+// escaped word, and names that bash cannot be offered are left out.
+std::vector<std::string> itemCandidates(const std::vector<std::string>& names, std::string_view prefix, bool forBash);
+
+}  // namespace morvessa
