@@ -1,3 +1,4 @@
+#define _GNU_SOURCE
 /*
  * The floor for talking to the agent: a minimal client that makes the given
  * exchanges with the agent over its socket, one connection per exchange, and
