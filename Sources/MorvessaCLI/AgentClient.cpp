@@ -78,30 +78,26 @@ AgentResponse AgentClient::send(const AgentRequest& request, std::optional<std::
     }
 
     WaitingContinuation continuation;
-    std::future<std::string> resumed = continuation.get_future();
+    std::future<SendingOutcome> resumed = continuation.get_future();
     auto guard = std::make_shared<ResumeOnce>(std::move(continuation));
     if (timeout) {
         runAfter(*timeout, [guard] {
-            guard->resumeThrowing(std::make_exception_ptr(AgentClientError::notResponding()));
+            guard->resumeThrowing(AgentClientError::notResponding());
         });
     }
     auto proxy = connection.remoteObjectProxyWithErrorHandler([guard](const xpc::Error&) {
-        guard->resumeThrowing(std::make_exception_ptr(AgentClientError::unavailable()));
+        guard->resumeThrowing(AgentClientError::unavailable());
     });
     if (auto agent = std::dynamic_pointer_cast<AgentXPCProtocol>(proxy)) {
         agent->send(std::move(bytes), [guard](std::string reply) { guard->resumeReturning(std::move(reply)); });
     } else {
-        guard->resumeThrowing(std::make_exception_ptr(AgentClientError::unavailable()));
+        guard->resumeThrowing(AgentClientError::unavailable());
     }
 
-    std::string reply;
-    try {
-        reply = resumed.get();
-    } catch (...) {
-        connection.invalidate();
-        throw;
-    }
+    SendingOutcome outcome = resumed.get();
     connection.invalidate();
+    if (const auto* error = std::get_if<AgentClientError>(&outcome)) throw *error;
+    const std::string& reply = std::get<std::string>(outcome);
     try {
         return decodeResponse(reply);
     } catch (const DecodingError&) {

@@ -3,17 +3,24 @@
 // first resumes the waiting sender, and every later call finds it empty.
 #pragma once
 
-#include <exception>
 #include <future>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
+
+#include "MorvessaCLI/AgentClient.hpp"
 
 namespace morvessa {
 
+// What a sending is resumed with: the reply bytes or the transport's error.
+// A plain value, so that no exception object is shared between threads; the
+// sender throws the error itself.
+using SendingOutcome = std::variant<std::string, AgentClientError>;
+
 // The suspended sending: resumed once, with the reply bytes or with an error.
-using WaitingContinuation = std::promise<std::string>;
+using WaitingContinuation = std::promise<SendingOutcome>;
 
 class ResumeOnce {
 public:
@@ -23,8 +30,8 @@ public:
         if (auto continuation = take()) continuation->set_value(std::move(bytes));
     }
 
-    void resumeThrowing(std::exception_ptr error) {
-        if (auto continuation = take()) continuation->set_exception(std::move(error));
+    void resumeThrowing(AgentClientError error) {
+        if (auto continuation = take()) continuation->set_value(error);
     }
 
 private:

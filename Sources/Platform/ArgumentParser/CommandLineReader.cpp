@@ -123,7 +123,6 @@ void Reader::readPositionals(const CommandDeclaration& command, ParsedValues& va
                     [](const ArgumentDeclaration& a) { return a.strategy == ParsingStrategy::postTerminator; });
     for (const ArgumentDeclaration& a : command.arguments) {
         if (a.kind != ArgumentKind::positional) continue;
-        bool took = false;
         for (std::size_t i = 0; i < words_.size(); ++i) {
             const Word& w = words_[i];
             if (used_[i] || w.kind != Word::Kind::value) continue;
@@ -134,10 +133,8 @@ void Reader::readPositionals(const CommandDeclaration& command, ParsedValues& va
             }
             store(a, w.text, values);
             used_[i] = true;
-            took = true;
             if (!a.repeating && a.strategy != ParsingStrategy::postTerminator) break;
         }
-        if (!took && !a.optional) throw ParseError{messages::missingArgument(a), &a};
     }
 }
 
@@ -146,6 +143,8 @@ void Reader::readArguments(const CommandDeclaration& command, ParsedValues& valu
     for (std::size_t i = 0; i < words_.size(); ++i)
         if (!used_[i] && words_[i].isOption()) readNamed(command, i, values);
     readPositionals(command, values);
+    for (const ArgumentDeclaration& a : command.arguments)
+        if (!a.optional && !values.has(a.field)) throw ParseError{messages::missingArgument(a), &a};
     std::vector<std::string> terminated;
     for (const Word& w : words_)
         if (w.afterTerminator) terminated.push_back(w.text);

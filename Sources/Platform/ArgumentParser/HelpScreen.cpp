@@ -82,19 +82,18 @@ std::string valueList(const ArgumentDeclaration& a, long long width) {
     bool described = false;
     for (const AllowedValue& v : a.allowedValues) described = described || !v.description.empty();
     if (!described || a.discussion.find(a.allowedValues.front().value) != std::string::npos) return "";
+    const std::size_t descriptionColumn = static_cast<std::size_t>(labelColumn);
     std::vector<std::string> lines;
     for (const AllowedValue& v : a.allowedValues) {
         std::string line = std::string(discussionIndent, ' ') + v.value;
-        std::string description = wrapped("- " + v.description, width, labelColumn + 2);
-        std::size_t length = characterCount(line);
-        if (length < static_cast<std::size_t>(labelColumn)) {
-            line.append(static_cast<std::size_t>(labelColumn) - length, ' ');
-            std::size_t skip = std::min<std::size_t>(static_cast<std::size_t>(labelColumn) + 2, description.size());
-            line += "- " + description.substr(skip);
-        } else {
-            line += "\n" + std::string(static_cast<std::size_t>(labelColumn), ' ') + "- " +
-                    description.substr(std::min<std::size_t>(static_cast<std::size_t>(labelColumn) + 2, description.size()));
-        }
+        const std::size_t length = characterCount(line);
+        if (length < descriptionColumn)
+            line.append(descriptionColumn - length, ' ');
+        else
+            line += "\n" + std::string(descriptionColumn, ' ');
+        // Continuation lines line up with the description, after "- ".
+        const std::string description = wrapped(v.description, width, labelColumn + 2);
+        line += "- " + description.substr(std::min(descriptionColumn + 2, description.size()));
         lines.push_back(line);
     }
     return joined(lines, "\n");
