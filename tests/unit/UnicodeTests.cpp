@@ -29,6 +29,20 @@ TEST(Unicode, GraphemesKeepCRLFAndCombiningMarksTogether) {
     EXPECT_TRUE(unicode::graphemes("").empty());
 }
 
+TEST(Unicode, GraphemesOfASCIITextAgreeWithTheBreakRules) {
+    // ASCII text takes a shortcut; the same text with one non-ASCII
+    // character appended goes through the break rules and must split alike.
+    const std::string ascii = "\r\r\n\n\n\ra b\t\x01;\x7F\r";
+    const auto clusters = unicode::graphemes(ascii);
+    std::vector<std::string> fast(clusters.begin(), clusters.end());
+    EXPECT_EQ(fast, (std::vector<std::string>{"\r", "\r\n", "\n", "\n", "\r", "a", " ", "b", "\t", "\x01", ";",
+                                              "\x7F", "\r"}));
+    const std::string mixed = ascii + "\xC3\xA9";
+    auto slow = unicode::graphemes(mixed);
+    slow.pop_back();
+    EXPECT_EQ(fast, std::vector<std::string>(slow.begin(), slow.end()));
+}
+
 TEST(Unicode, LowercasedIsLocaleIndependentAndFull) {
     EXPECT_EQ(unicode::lowercased("GitHub"), "github");
     EXPECT_EQ(unicode::lowercased("\xC3\x89T\xC3\x89"), "\xC3\xA9t\xC3\xA9");

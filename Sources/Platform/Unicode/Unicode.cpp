@@ -52,9 +52,25 @@ bool canonicallyEqual(std::string_view a, std::string_view b) {
 std::vector<std::string_view> graphemes(std::string_view text) {
     std::vector<std::string_view> out;
     if (text.empty()) return out;
+    if (isASCII(text)) {
+        // Among ASCII characters only CR LF joins into one cluster; every
+        // other boundary rule concerns scalars beyond ASCII.
+        out.reserve(text.size());
+        for (size_t i = 0; i < text.size(); ++i) {
+            const size_t length = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+            out.push_back(text.substr(i, length));
+            i += length - 1;
+        }
+        return out;
+    }
     UErrorCode status = U_ZERO_ERROR;
     UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
-    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    // Building an iterator loads and unpacks the break rules, which costs
+    // far more than a short text's breaking: each thread keeps one.
+    thread_local std::unique_ptr<icu::BreakIterator> cached;
+    if (!cached && U_SUCCESS(status))
+        cached.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    icu::BreakIterator* it = cached.get();
     if (U_FAILURE(status) || !it) {
         utext_close(ut);
         // Without break data, fall back to one cluster per byte run of a scalar.
