@@ -73,18 +73,26 @@ KeyedReader KeyedReader::nested(std::string_view key) const {
   return KeyedReader(required(key), appended(path_, key));
 }
 
+// The readers below build a member's coding path only for an error: a long
+// list of records would otherwise spend most of its reading on paths.
+
 std::string KeyedReader::string(std::string_view key) const {
-  return readString(required(key), appended(path_, key));
+  const nlohmann::json& value = required(key);
+  if (value.is_string()) return value.get<std::string>();
+  return readString(value, appended(path_, key));
 }
 
 std::optional<std::string> KeyedReader::optionalString(std::string_view key) const {
   const nlohmann::json* value = optional(key);
   if (!value) return std::nullopt;
+  if (value->is_string()) return value->get<std::string>();
   return readString(*value, appended(path_, key));
 }
 
 bool KeyedReader::boolean(std::string_view key) const {
-  return readBoolean(required(key), appended(path_, key));
+  const nlohmann::json& value = required(key);
+  if (value.is_boolean()) return value.get<bool>();
+  return readBoolean(value, appended(path_, key));
 }
 
 std::string readString(const nlohmann::json& value, const CodingPath& path) {

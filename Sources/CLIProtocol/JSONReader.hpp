@@ -71,8 +71,12 @@ auto readArray(const nlohmann::json& value, const CodingPath& path, Reader eleme
   if (!value.is_array()) throwTypeMismatch("Array", path, value);
   std::vector<decltype(element(value, path))> result;
   result.reserve(value.size());
+  // One path for all elements, its last key rewritten for each: a long
+  // array would otherwise copy the whole path once per element.
+  CodingPath elementPath = appended(path, "");
   for (std::size_t i = 0; i < value.size(); ++i) {
-    result.push_back(element(value[i], appended(path, indexKey(i))));
+    elementPath.back() = indexKey(i);
+    result.push_back(element(value[i], elementPath));
   }
   return result;
 }

@@ -18,11 +18,18 @@ UUID decodeUUID(const nlohmann::json& value, const CodingPath& path) {
 
 ItemSummary decodeItemSummary(const nlohmann::json& value, const CodingPath& path) {
   KeyedReader object(value, path);
-  UUID id = decodeUUID(object.required("id"), appended(path, "id"));
+  // The coding paths of "id" and "kind" are built only when they fail.
+  const nlohmann::json& idValue = object.required("id");
+  std::optional<UUID> id;
+  if (idValue.is_string()) id = UUID::fromString(idValue.get_ref<const std::string&>());
+  if (!id) id = decodeUUID(idValue, appended(path, "id"));
   std::string name = object.string("name");
-  ItemKind kind = decodeItemKind(object.required("kind"), appended(path, "kind"));
+  const nlohmann::json& kindValue = object.required("kind");
+  std::optional<ItemKind> kind;
+  if (kindValue.is_string()) kind = ItemKind::fromRawValue(kindValue.get_ref<const std::string&>());
+  if (!kind) kind = decodeItemKind(kindValue, appended(path, "kind"));
   std::optional<std::string> username = object.optionalString("username");
-  return ItemSummary(id, std::move(name), kind, std::move(username));
+  return ItemSummary(*id, std::move(name), *kind, std::move(username));
 }
 
 ItemField decodeItemField(const nlohmann::json& value, const CodingPath& path) {
