@@ -3,8 +3,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "CLIProtocol/AgentMessages.hpp"
 
 namespace morvessa {
 
@@ -15,5 +18,11 @@ std::string jsonText(const nlohmann::json& value);
 // Prints the JSON text of `value` and a line feed on the buffered standard
 // output; prints nothing when the text cannot be written.
 void printJSON(const nlohmann::json& value);
+
+// The same text for a list of item summaries, written straight from the
+// records: a vault's listing can hold tens of thousands of them, and building
+// a JSON tree first costs several times the writing.
+std::string jsonText(const std::vector<ItemSummary>& items);
+void printJSON(const std::vector<ItemSummary>& items);
 
 }  // namespace morvessa

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CLIProtocol/RecordJSON.hpp"
 #include "MorvessaCLI/JSONOutput.hpp"
 
 using namespace morvessa;
@@ -39,6 +40,24 @@ TEST(JSONText, TextIsWrittenAsUTF8WithOnlyTheNecessaryEscapes) {
 
 TEST(JSONText, InvalidUTF8IsAnErrorNotGarbage) {
     EXPECT_THROW(jsonText(nlohmann::json(std::string("\xFF"))), nlohmann::json::type_error);
+}
+
+TEST(JSONText, ItemListIsWrittenAsItsJSONTreeWouldBe) {
+    // The listing is written straight from the records; it must give the
+    // tree writer's bytes for every ASCII character, text beyond ASCII, and
+    // with and without a user name.
+    std::string everyASCII;
+    for (int c = 0; c < 0x80; ++c) everyASCII += static_cast<char>(c);
+    const UUID id = *UUID::fromString("6F0A1C4E-2B7D-4E58-9A31-0C5D8E7F1A2B");
+    const std::vector<std::vector<ItemSummary>> lists = {
+        {},
+        {ItemSummary(id, "Work", ItemKind::login)},
+        {ItemSummary(id, everyASCII, ItemKind::note, everyASCII), ItemSummary(id, "", ItemKind::card, ""),
+         ItemSummary(id, "K\xC3\xBC" "che \"/\" \xF0\x9F\x94\x91", ItemKind::sshKey, "j\xC3\xB6\n")},
+    };
+    for (const auto& items : lists) EXPECT_EQ(jsonText(items), jsonText(nlohmann::json(items)));
+    const std::vector<ItemSummary> invalid = {ItemSummary(id, "ok", ItemKind::login, std::string("\xFF"))};
+    EXPECT_THROW(jsonText(invalid), nlohmann::json::type_error);
 }
 
 }  // namespace
