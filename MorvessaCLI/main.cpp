@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "MorvessaCLI/Morvessa.hpp"
+
+int main(int argc, char** argv) { morvessa::Morvessa::run(argc, argv); }

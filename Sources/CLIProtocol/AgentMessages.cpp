@@ -43,7 +43,7 @@ bool operator==(const AgentStatus& a, const AgentStatus& b) {
          sameOptionalText(a.sshAuthSock, b.sshAuthSock);
 }
 
-namespace request {
+namespace requests {
 bool operator==(const Read& a, const Read& b) {
   return sameText(a.item, b.item) && sameText(a.field, b.field);
 }
@@ -56,7 +56,7 @@ bool operator==(const Item& a, const Item& b) {
 bool operator==(const Credential& a, const Credential& b) {
   return sameText(a.url, b.url) && sameOptionalText(a.username, b.username);
 }
-}  // namespace request
+}  // namespace requests
 
 namespace refusal {
 bool operator==(const NotFound& a, const NotFound& b) { return sameText(a.name, b.name); }

@@ -128,7 +128,7 @@ struct TaggedVariant {
 };
 
 // The question that the tool puts to the agent.
-namespace request {
+namespace requests {  // not "request": that is the request step's name
 struct Read {
   std::string item;
   std::string field;
@@ -158,18 +158,18 @@ struct Status {
 struct Lock {
   bool operator==(const Lock&) const = default;
 };
-}  // namespace request
+}  // namespace requests
 
 struct AgentRequest
-    : TaggedVariant<request::Read, request::List, request::Item, request::Credential,
-                    request::CompleteItems, request::Status, request::Lock> {
-  using Read = request::Read;
-  using List = request::List;
-  using Item = request::Item;
-  using Credential = request::Credential;
-  using CompleteItems = request::CompleteItems;
-  using Status = request::Status;
-  using Lock = request::Lock;
+    : TaggedVariant<requests::Read, requests::List, requests::Item, requests::Credential,
+                    requests::CompleteItems, requests::Status, requests::Lock> {
+  using Read = requests::Read;
+  using List = requests::List;
+  using Item = requests::Item;
+  using Credential = requests::Credential;
+  using CompleteItems = requests::CompleteItems;
+  using Status = requests::Status;
+  using Lock = requests::Lock;
   using TaggedVariant::TaggedVariant;
 
   static AgentRequest read(std::string item, std::string field) {

@@ -2,6 +2,10 @@
 
 #include <string>
 
+namespace bundle {
+class InfoDictionary;
+}
+
 namespace morvessa {
 
 // The version text shown by --version: the short version from the
@@ -9,5 +13,8 @@ namespace morvessa {
 // there is a build entry. Empty when there is no short version, in which case
 // the command line offers no --version option.
 std::string versionText();
+
+// The same rule for a given dictionary; `info` may be null (no dictionary).
+std::string versionText(const bundle::InfoDictionary* info);
 
 }  // namespace morvessa

@@ -1,0 +1,73 @@
+// morvessa-agent: the project's own agent, for tests and for trying the tool
+// without the vault app. See README.md beside this file.
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "CLIProtocol/AgentConnection.hpp"
+#include "Conversation.hpp"
+#include "SocketServer.hpp"
+#include "VaultFile.hpp"
+#include "XPC/ServicePath.hpp"
+
+namespace {
+
+constexpr const char* usage =
+    "usage: morvessa-agent --vault FILE [--log FILE] [--on CASE=MODE]... [--as-user USER]\n";
+
+int usageError(const std::string& message) {
+    std::cerr << "morvessa-agent: " << message << "\n" << usage;
+    return 64;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string vaultPath;
+    std::string logPath;
+    std::optional<std::string> user;
+    agent::MisbehaviourTable misbehaviours;
+
+    for (int i = 1; i < argc; ++i) {
+        std::string option = argv[i];
+        if (option == "--help" || option == "-h") {
+            std::cout << usage;
+            return 0;
+        }
+        if (i + 1 >= argc) return usageError(option + " needs a value");
+        std::string value = argv[++i];
+        if (option == "--vault") {
+            vaultPath = value;
+        } else if (option == "--log") {
+            logPath = value;
+        } else if (option == "--as-user") {
+            user = value;
+        } else if (option == "--on") {
+            if (!misbehaviours.add(value)) return usageError("bad rule: " + value);
+        } else {
+            return usageError("unknown option " + option);
+        }
+    }
+    if (vaultPath.empty()) return usageError("--vault is required");
+
+    try {
+        agent::VaultState vault(agent::readVaultFile(vaultPath));
+        agent::AgentLog log(logPath);
+        if (!log.isOpen()) {
+            std::cerr << "morvessa-agent: cannot write " << logPath << ": " << std::strerror(errno) << "\n";
+            return 1;
+        }
+        agent::AgentContext context{vault, misbehaviours, log};
+        agent::SocketServer server(xpc::servicePath(morvessa::AgentService::machServiceName));
+        if (auto failure = server.serve(context, user)) {
+            std::cerr << "morvessa-agent: " << *failure << "\n";
+            return 1;
+        }
+    } catch (const agent::VaultFileError& e) {
+        std::cerr << "morvessa-agent: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

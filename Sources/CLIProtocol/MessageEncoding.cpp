@@ -1,0 +1,86 @@
+#include <nlohmann/json.hpp>
+
+#include "CLIProtocol/MessageCoding.hpp"
+#include "CLIProtocol/MessageKeys.hpp"
+#include "CLIProtocol/RecordJSON.hpp"
+#include "CLIProtocol/WireJSON.hpp"
+
+namespace morvessa {
+
+namespace {
+
+using nlohmann::json;
+
+template <typename Optional>
+void putIfPresent(json& object, const char* key, const Optional& value) {
+  if (value) object[key] = *value;
+}
+
+json payload(const AgentRequest::Read& c) { return {{"item", c.item}, {"field", c.field}}; }
+json payload(const AgentRequest::List& c) {
+  json object = json::object();
+  putIfPresent(object, "search", c.search);
+  putIfPresent(object, "kind", c.kind);
+  return object;
+}
+json payload(const AgentRequest::Item& c) { return {{unlabelledKey, c.item}, {"reveal", c.reveal}}; }
+json payload(const AgentRequest::Credential& c) {
+  json object = {{"url", c.url}};
+  putIfPresent(object, "username", c.username);
+  return object;
+}
+
+json payload(const AgentError::NotFound& c) { return {{unlabelledKey, c.name}}; }
+json payload(const AgentError::Ambiguous& c) { return {{unlabelledKey, c.items}}; }
+json payload(const AgentError::FieldNotFound& c) {
+  return {{unlabelledKey, c.field}, {"available", c.available}};
+}
+json payload(const AgentError::ProtectedItem& c) { return {{unlabelledKey, c.name}}; }
+json payload(const AgentError::PasswordHidden& c) { return {{unlabelledKey, c.name}}; }
+json payload(const AgentError::Failed& c) { return {{unlabelledKey, c.message}}; }
+
+json document(const AgentError& error);
+
+json payload(const AgentResponse::Value& c) { return {{unlabelledKey, c.text}}; }
+json payload(const AgentResponse::Items& c) { return {{unlabelledKey, c.items}}; }
+json payload(const AgentResponse::Item& c) { return {{unlabelledKey, c.detail}}; }
+json payload(const AgentResponse::Status& c) { return {{unlabelledKey, c.status}}; }
+json payload(const AgentResponse::Credential& c) {
+  json object = json::object();
+  putIfPresent(object, "username", c.username);
+  putIfPresent(object, "password", c.password);
+  return object;
+}
+json payload(const AgentResponse::Failure& c) { return {{unlabelledKey, document(c.error)}}; }
+
+// Cases without payload are written with an empty payload object.
+template <typename Case>
+  requires std::is_empty_v<Case>
+json payload(const Case&) {
+  return json::object();
+}
+
+// One object with one member, named after the case, holding the payload.
+template <typename Message, std::size_t N>
+json caseKeyed(const Message& message, const std::array<std::string_view, N>& caseNames) {
+  json object = json::object();
+  object[std::string(caseNames[message.caseIndex()])] =
+      std::visit([](const auto& c) { return payload(c); }, message.variant);
+  return object;
+}
+
+json document(const AgentError& error) { return caseKeyed(error, errorCaseNames); }
+
+}  // namespace
+
+std::string encode(const AgentRequest& request) {
+  return writeWireJSON(caseKeyed(request, requestCaseNames));
+}
+
+std::string encode(const AgentResponse& response) {
+  return writeWireJSON(caseKeyed(response, responseCaseNames));
+}
+
+std::string encode(const AgentError& error) { return writeWireJSON(document(error)); }
+
+}  // namespace morvessa

@@ -1,0 +1,20 @@
+// The JSON text of one message on the agent connection: parsed strictly
+// (UTF-8, no comments, numbers within double range), written compact with
+// "/" inside strings escaped as "\/".
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace morvessa {
+
+// The document in `bytes`; DecodingError (data corrupted) when it is not
+// one well-formed JSON value.
+nlohmann::json parseWireJSON(std::string_view bytes);
+
+// `document` as compact text. Throws nlohmann::json::type_error for a string
+// that is not valid UTF-8.
+std::string writeWireJSON(const nlohmann::json& document);
+
+}  // namespace morvessa

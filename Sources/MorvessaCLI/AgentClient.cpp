@@ -1,0 +1,108 @@
+#include "MorvessaCLI/AgentClient.hpp"
+
+#include <future>
+#include <memory>
+#include <thread>
+
+#include "CLIProtocol/AgentConnection.hpp"
+#include "CLIProtocol/MessageCoding.hpp"
+#include "MorvessaCLI/AgentInterface.hpp"
+#include "MorvessaCLI/ResumeOnce.hpp"
+#include "XPC/Connection.hpp"
+
+namespace morvessa {
+
+namespace {
+
+// The signing identifier of the agent, the one piece of the requirement that
+// is not shared with the agent's side of the contract.
+constexpr std::string_view agentIdentifier = "quendal.talbrin.morvessa.agent";
+
+// Runs `work` once the time-out has passed, on a thread of its own that is
+// never waited for: a pending time-out never holds up the end of the process.
+template <typename Work>
+void runAfter(std::chrono::nanoseconds timeout, Work work) {
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::thread([deadline, work = std::move(work)]() mutable {
+        std::this_thread::sleep_until(deadline);
+        work();
+    }).detach();
+}
+
+}  // namespace
+
+const char* AgentClientError::what() const noexcept {
+    switch (case_) {
+        case Case::unavailable: return "unavailable";
+        case Case::notResponding: return "notResponding";
+        case Case::invalidResponse: return "invalidResponse";
+    }
+    return "unavailable";
+}
+
+const std::string& AgentClient::agentRequirement() {
+    static const std::string requirement = [] {
+        std::string text = "anchor apple generic and identifier \"";
+        text.append(agentIdentifier);
+        text.append("\" and (certificate leaf[subject.OU] = \"");
+        text.append(AgentService::teamID);
+        text.append(
+            "\" or certificate leaf[field.1.2.840.113635.100.6.1.9] or certificate "
+            "leaf[field.1.2.840.113635.100.6.1.25.1])");
+        return text;
+    }();
+    return requirement;
+}
+
+AgentResponse AgentClient::send(const AgentRequest& request) {
+    bool quick = request == AgentRequest::status() || request == AgentRequest::completeItems();
+    if (!quick) {
+        // Does the agent answer at all? Its answer, even a refusal, is dropped.
+        send(AgentRequest::status(), probeTimeout);
+    }
+    return send(request, quick ? std::optional<std::chrono::nanoseconds>(probeTimeout) : std::nullopt);
+}
+
+AgentResponse AgentClient::send(const AgentRequest& request, std::optional<std::chrono::nanoseconds> timeout) {
+    xpc::Connection connection(std::string(AgentService::machServiceName), xpc::ConnectionOptions::none);
+    connection.setRemoteObjectInterface(agentXPCInterface());
+    connection.setCodeSigningRequirement(agentRequirement());
+    connection.resume();
+
+    std::string bytes;
+    try {
+        bytes = encode(request);
+    } catch (...) {
+        connection.invalidate();
+        throw;
+    }
+
+    WaitingContinuation continuation;
+    std::future<SendingOutcome> resumed = continuation.get_future();
+    auto guard = std::make_shared<ResumeOnce>(std::move(continuation));
+    if (timeout) {
+        runAfter(*timeout, [guard] {
+            guard->resumeThrowing(AgentClientError::notResponding());
+        });
+    }
+    auto proxy = connection.remoteObjectProxyWithErrorHandler([guard](const xpc::Error&) {
+        guard->resumeThrowing(AgentClientError::unavailable());
+    });
+    if (auto agent = std::dynamic_pointer_cast<AgentXPCProtocol>(proxy)) {
+        agent->send(std::move(bytes), [guard](std::string reply) { guard->resumeReturning(std::move(reply)); });
+    } else {
+        guard->resumeThrowing(AgentClientError::unavailable());
+    }
+
+    SendingOutcome outcome = resumed.get();
+    connection.invalidate();
+    if (const auto* error = std::get_if<AgentClientError>(&outcome)) throw *error;
+    const std::string& reply = std::get<std::string>(outcome);
+    try {
+        return decodeResponse(reply);
+    } catch (const DecodingError&) {
+        throw AgentClientError::invalidResponse();
+    }
+}
+
+}  // namespace morvessa

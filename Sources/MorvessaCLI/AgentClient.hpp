@@ -1,0 +1,62 @@
+// The one way from the command line to the vault app's agent: each request
+// becomes one JSON message over its own connection, and its reply one answer.
+#pragma once
+
+#include <chrono>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "CLIProtocol/AgentMessages.hpp"
+
+namespace morvessa {
+
+// The transport's errors. The text of each is its case name, which is what
+// the argument parser reports when one reaches it.
+class AgentClientError : public std::exception {
+public:
+    enum class Case {
+        unavailable,      // the connection failed, or the proxy doesn't speak the agent's protocol
+        notResponding,    // the time-out came first
+        invalidResponse,  // the reply doesn't decode, or an answer of an unexpected kind
+    };
+
+    explicit AgentClientError(Case c) : case_(c) {}
+    static AgentClientError unavailable() { return AgentClientError(Case::unavailable); }
+    static AgentClientError notResponding() { return AgentClientError(Case::notResponding); }
+    static AgentClientError invalidResponse() { return AgentClientError(Case::invalidResponse); }
+
+    Case errorCase() const { return case_; }
+    const char* what() const noexcept override;
+
+    bool operator==(const AgentClientError& other) const { return case_ == other.case_; }
+
+private:
+    Case case_;
+};
+
+struct AgentClient {
+    AgentClient() = delete;
+
+    // Sends the request and returns the agent's answer, a refusal included.
+    // Every request except status and completeItems is preceded by a status
+    // probe with a 5-second time-out whose answer is dropped; an error of the
+    // probe ends the call and the request is not sent. status and
+    // completeItems wait 5 seconds for their answer; the others wait as long
+    // as the agent takes. Throws AgentClientError, or the JSON writer's error
+    // when the request does not encode.
+    static AgentResponse send(const AgentRequest& request);
+
+    // The code-signing requirement that the agent must meet; built once.
+    static const std::string& agentRequirement();
+
+    static constexpr std::chrono::seconds probeTimeout{5};
+
+private:
+    // One sending over one new connection, with an optional time-out.
+    static AgentResponse send(const AgentRequest& request, std::optional<std::chrono::nanoseconds> timeout);
+
+    friend struct AgentClientTesting;
+};
+
+}  // namespace morvessa

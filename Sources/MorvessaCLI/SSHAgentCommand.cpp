@@ -1,0 +1,43 @@
+// The command `ssh-agent`: print the setting that points ssh at the agent's
+// SSH-key socket.
+#include "ArgumentParser/ParsedValues.hpp"
+#include "MorvessaCLI/AgentClient.hpp"
+#include "MorvessaCLI/CommandDeclarations.hpp"
+#include "MorvessaCLI/Fail.hpp"
+#include "MorvessaCLI/RequestStep.hpp"
+#include "MorvessaCLI/SSHAgentSetting.hpp"
+#include "MorvessaCLI/StandardOutput.hpp"
+
+namespace morvessa {
+namespace {
+
+void runSSHAgent(const argparse::ParsedValues& values);
+
+}  // namespace
+
+argparse::CommandDeclaration sshAgentCommand() {
+    argparse::CommandDeclaration c;
+    c.name = "ssh-agent";
+    c.abstract = "Print the setting that lets ssh use the vault's SSH keys.";
+    c.discussion =
+        "For this shell:  eval \"$(morvessa ssh-agent)\"\n"
+        "For every shell, add that line to ~/.zshrc or ~/.bashrc, or put the --config output in ~/.ssh/config.";
+    c.arguments = {argparse::flag("config", "Print an IdentityAgent line for ~/.ssh/config instead.")};
+    c.run = runSSHAgent;
+    return c;
+}
+
+// ---- The command's work --------------------------------------------------
+namespace {
+
+void runSSHAgent(const argparse::ParsedValues& values) {
+    const AgentResponse response = request(AgentRequest::status());
+    const auto* status = response.getIf<AgentResponse::Status>();
+    if (status == nullptr) throw AgentClientError::invalidResponse();
+    const std::optional<std::string>& socketPath = status->status.sshAuthSock;
+    if (!socketPath) fail("Morvessa's ssh-agent isn't running. Turn command-line access off and on again.", 1);
+    print(sshAgentSetting(*socketPath, values.flag("config")));
+}
+
+}  // namespace
+}  // namespace morvessa

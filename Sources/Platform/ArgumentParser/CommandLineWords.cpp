@@ -1,0 +1,61 @@
+#include "ArgumentParser/CommandLineWords.hpp"
+
+#include "Unicode/Unicode.hpp"
+
+namespace argparse {
+
+std::string Word::optionSynopsis() const {
+    return (kind == Kind::longOption ? "--" : "-") + name;
+}
+
+static Word classify(const std::string& text) {
+    Word w;
+    w.text = text;
+    if (text.empty() || text == "-" || text[0] != '-') return w;
+    if (text == "--") {
+        w.kind = Word::Kind::terminator;
+        return w;
+    }
+    if (text.rfind("---", 0) == 0) {
+        w.kind = Word::Kind::invalid;
+        return w;
+    }
+    const bool isLong = text[1] == '-';
+    std::string rest = text.substr(isLong ? 2 : 1);
+    if (auto eq = rest.find('='); eq != std::string::npos) {
+        w.attached = rest.substr(eq + 1);
+        rest.resize(eq);
+    }
+    if (rest.empty()) {
+        w.kind = Word::Kind::invalid;
+        return w;
+    }
+    w.name = rest;
+    if (isLong) {
+        w.kind = Word::Kind::longOption;
+        return w;
+    }
+    for (std::string_view letter : unicode::graphemes(rest)) w.letters.emplace_back(letter);
+    w.kind = w.letters.size() == 1 ? Word::Kind::shortOption : Word::Kind::letterGroup;
+    return w;
+}
+
+std::vector<Word> classifyWords(const std::vector<std::string>& words) {
+    std::vector<Word> out;
+    out.reserve(words.size());
+    bool terminated = false;
+    for (const std::string& text : words) {
+        if (terminated) {
+            Word w;
+            w.text = text;
+            w.afterTerminator = true;
+            out.push_back(std::move(w));
+            continue;
+        }
+        out.push_back(classify(text));
+        terminated = out.back().kind == Word::Kind::terminator;
+    }
+    return out;
+}
+
+}  // namespace argparse

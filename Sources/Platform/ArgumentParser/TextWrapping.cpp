@@ -1,0 +1,75 @@
+#include "ArgumentParser/TextWrapping.hpp"
+
+#include <vector>
+
+#include "Unicode/Unicode.hpp"
+
+namespace argparse {
+
+std::size_t characterCount(std::string_view text) { return unicode::graphemes(text).size(); }
+
+std::string wrapped(std::string_view text, long long width, long long indent) {
+    if (indent < 0) indent = 0;
+    if (width < indent + 1) return "";  // compared before subtracting: any width is safe
+    const long long columns = width - indent;
+    const std::vector<std::string_view> chars = unicode::graphemes(text);
+    const std::size_t limit = static_cast<std::size_t>(columns);
+    std::vector<std::string> lines;
+    auto piece = [&](std::size_t from, std::size_t to) {
+        std::string s;
+        for (std::size_t i = from; i < to; ++i) s.append(chars[i]);
+        return s;
+    };
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t chunkEnd = (chars.size() - at > limit) ? at + limit : chars.size();
+        std::size_t newline = chunkEnd;
+        for (std::size_t i = at; i < chunkEnd; ++i)
+            if (chars[i] == "\n") { newline = i; break; }
+        if (newline != chunkEnd) {
+            lines.push_back(piece(at, newline));
+            at = newline + 1;
+            continue;
+        }
+        if (chunkEnd == chars.size()) {
+            lines.push_back(piece(at, chars.size()));
+            break;
+        }
+        std::size_t lastSpace = chunkEnd;
+        for (std::size_t i = chunkEnd; i > at; --i)
+            if (chars[i - 1] == " ") { lastSpace = i - 1; break; }
+        if (lastSpace != chunkEnd) {
+            lines.push_back(piece(at, lastSpace));
+            at = lastSpace + 1;
+            continue;
+        }
+        std::size_t nextSpace = chars.size();
+        for (std::size_t i = chunkEnd; i < chars.size(); ++i)
+            if (chars[i] == " ") { nextSpace = i; break; }
+        if (nextSpace != chars.size()) {
+            lines.push_back(piece(at, nextSpace));
+            at = nextSpace + 1;
+            continue;
+        }
+        lines.push_back(piece(at, chars.size()));
+        break;
+    }
+    const std::string pad(static_cast<std::size_t>(indent > 0 ? indent : 0), ' ');
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) out.push_back('\n');
+        if (!lines[i].empty()) out += pad + lines[i];
+    }
+    return out;
+}
+
+std::string hangingIndent(std::string_view text, std::size_t indent) {
+    std::string out;
+    for (char c : text) {
+        out.push_back(c);
+        if (c == '\n') out.append(indent, ' ');
+    }
+    return out;
+}
+
+}  // namespace argparse

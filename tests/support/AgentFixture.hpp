@@ -1,0 +1,202 @@
+// Runs the project's own agent (morvessa-agent) for one test: a fresh runtime
+// directory, a vault file, the misbehaviours the test asks for, the
+// environment in which the tool finds this agent, and the agent's log.
+//
+//   e2e::AgentFixture agent({.misbehaviours = {"status=late:6000"}});
+//   run the tool with agent.environment() ...
+//   EXPECT_EQ(agent.requests(), (std::vector<std::string>{"status"}));
+#pragma once
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+extern char** environ;
+
+namespace e2e {
+
+struct AgentOptions {
+    // The vault file's text; empty: the sample vault that ships with the agent.
+    std::string vault{};
+    // Rules "CASE=MODE" (see Agent/README.md), e.g. "read=never", "*=close".
+    std::vector<std::string> misbehaviours{};
+    // Serve from a child switched to this user (needs root).
+    std::optional<std::string> asUser{};
+};
+
+class AgentFixture {
+public:
+    static constexpr const char* serviceName = "group.quendal.talbrin.tolvermark.cli";
+
+    explicit AgentFixture(AgentOptions options = {}) {
+        char pattern[] = "/tmp/morvessa-e2e-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
+        dir_ = pattern;
+        writeFile(vaultPath(), options.vault.empty() ? sampleVault() : options.vault);
+        start(options);
+    }
+
+    ~AgentFixture() {
+        stop();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+    AgentFixture(const AgentFixture&) = delete;
+    AgentFixture& operator=(const AgentFixture&) = delete;
+
+    // The sample vault that ships with the agent.
+    static std::string sampleVault() { return readFile(std::string(MORVESSA_SOURCE_DIR) + "/Agent/sample-vault.json"); }
+
+    const std::string& runtimeDir() const { return dir_; }
+    std::string socketPath() const { return dir_ + "/" + serviceName; }
+    std::string vaultPath() const { return dir_ + "/vault.json"; }
+    std::string logPath() const { return dir_ + "/agent.log"; }
+    pid_t pid() const { return pid_; }
+
+    // This process's environment with XDG_RUNTIME_DIR pointing at the agent.
+    std::vector<std::string> environment() const {
+        std::vector<std::string> env;
+        for (char** e = environ; *e != nullptr; ++e) {
+            if (std::string_view(*e).rfind("XDG_RUNTIME_DIR=", 0) != 0) env.emplace_back(*e);
+        }
+        env.push_back("XDG_RUNTIME_DIR=" + dir_);
+        return env;
+    }
+
+    // Points this process at the agent, for tests that call the client in-process.
+    void useInThisProcess() const { ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1); }
+
+    // Every line of the agent's log so far, parsed.
+    std::vector<nlohmann::json> log() const {
+        std::vector<nlohmann::json> events;
+        std::istringstream lines(readFile(logPath()));
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty()) events.push_back(nlohmann::json::parse(line));
+        }
+        return events;
+    }
+
+    // Events of one kind: "connection", "request", "finished", "incomplete call"...
+    std::vector<nlohmann::json> events(const std::string& kind) const {
+        std::vector<nlohmann::json> found;
+        for (auto& e : log()) {
+            if (e.value("event", "") == kind) found.push_back(e);
+        }
+        return found;
+    }
+
+    std::size_t connectionCount() const { return events("connection").size(); }
+
+    // The case names of the decoded requests, in the order they arrived.
+    std::vector<std::string> requests() const {
+        std::vector<std::string> names;
+        for (auto& e : events("request")) names.push_back(e["request"].is_string() ? e["request"].get<std::string>() : "");
+        return names;
+    }
+
+    // Waits until `done` holds for the log (true), or the time is up (false).
+    bool waitForLog(const std::function<bool(const AgentFixture&)>& done,
+                    std::chrono::milliseconds limit = std::chrono::seconds(10)) const {
+        auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done(*this)) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+
+    // What the agent wrote on standard error (its reasons for failing to start).
+    std::string agentErrors() const { return readFile(dir_ + "/agent.stderr"); }
+
+    void stop() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid_ = -1;
+    }
+
+private:
+    std::string dir_;
+    pid_t pid_ = -1;
+
+    static std::string readFile(const std::string& path) {
+        std::ifstream file(path, std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    static void writeFile(const std::string& path, const std::string& text) {
+        std::ofstream file(path, std::ios::binary);
+        file << text;
+    }
+
+    void start(const AgentOptions& options) {
+        std::string binary = MORVESSA_AGENT_BIN;
+        if (binary.empty()) throw std::runtime_error("morvessa-agent was not built");
+        std::vector<std::string> args = {binary, "--vault", vaultPath(), "--log", logPath()};
+        for (const auto& rule : options.misbehaviours) {
+            args.push_back("--on");
+            args.push_back(rule);
+        }
+        if (options.asUser) {
+            args.push_back("--as-user");
+            args.push_back(*options.asUser);
+        }
+        std::vector<std::string> env = environment();
+        std::vector<char*> argv, envp;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        std::string errorsPath = dir_ + "/agent.stderr";
+
+        pid_ = ::fork();
+        if (pid_ < 0) throw std::runtime_error("fork failed");
+        if (pid_ == 0) {
+            int errors = ::open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int nothing = ::open("/dev/null", O_RDWR);
+            if (errors >= 0) ::dup2(errors, STDERR_FILENO);
+            if (nothing >= 0) {
+                ::dup2(nothing, STDIN_FILENO);
+                ::dup2(nothing, STDOUT_FILENO);
+            }
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        // The socket appears at its path only once the agent listens.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!std::filesystem::exists(socketPath())) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                throw std::runtime_error("morvessa-agent did not start: " + agentErrors());
+            }
+            if (std::chrono::steady_clock::now() > deadline) {
+                stop();
+                throw std::runtime_error("morvessa-agent did not listen within 10 seconds");
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+};
+
+}  // namespace e2e

@@ -1,0 +1,210 @@
+// Runs a program for a test: argument list, extra environment, bytes on
+// standard input; captures standard output, standard error and the exit
+// status, with a time limit. Standard output can be a pseudo-terminal (for
+// code that behaves differently on a terminal); its bytes are passed through
+// unchanged (no "\r\n" translation).
+#pragma once
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace testsupport {
+
+struct ProcessOptions {
+    std::map<std::string, std::string> environment;  // set or replaced
+    std::vector<std::string> unset;                  // removed from the environment
+    bool cleanEnvironment = false;                   // start from an empty environment
+    std::string input;                               // written to standard input, then closed
+    std::chrono::milliseconds timeLimit{20000};
+    bool stdoutTerminal = false;                     // standard output on a pseudo-terminal
+    unsigned short terminalColumns = 80, terminalRows = 24;
+    std::optional<std::string> workingDirectory;
+};
+
+struct ProcessResult {
+    int status = -1;       // exit status, or 128 + signal number
+    bool signaled = false;
+    bool timedOut = false; // killed at the time limit
+    std::string out, err;
+};
+
+inline ProcessResult runProcess(const std::string& program, const std::vector<std::string>& arguments,
+                                const ProcessOptions& options = {}) {
+    // Everything the child needs is built before fork.
+    std::map<std::string, std::string> env;
+    if (!options.cleanEnvironment)
+        for (char** e = environ; e && *e; ++e) {
+            std::string entry = *e;
+            auto eq = entry.find('=');
+            if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
+        }
+    for (const auto& name : options.unset) env.erase(name);
+    for (const auto& [name, value] : options.environment) env[name] = value;
+    std::vector<std::string> envStrings;
+    for (const auto& [name, value] : env) envStrings.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (auto& s : envStrings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argStrings{program};
+    argStrings.insert(argStrings.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& s : argStrings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    // A child that closes its input early must not end this process.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    ProcessResult result;
+    int in[2], out[2], err[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return result;
+    if (options.stdoutTerminal) {
+        struct winsize size {};
+        size.ws_col = options.terminalColumns;
+        size.ws_row = options.terminalRows;
+        if (openpty(&out[0], &out[1], nullptr, nullptr, &size) != 0) return result;
+        struct termios mode {};
+        if (tcgetattr(out[1], &mode) == 0) {
+            mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+            tcsetattr(out[1], TCSANOW, &mode);
+        }
+        fcntl(out[0], F_SETFD, FD_CLOEXEC);
+        fcntl(out[1], F_SETFD, FD_CLOEXEC);
+    } else if (pipe2(out, O_CLOEXEC) != 0) {
+        return result;
+    }
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::signal(SIGPIPE, SIG_DFL);
+        if (options.stdoutTerminal) setsid();
+        dup2(in[0], 0);
+        dup2(out[1], 1);
+        dup2(err[1], 2);
+        if (options.workingDirectory && chdir(options.workingDirectory->c_str()) != 0) _exit(126);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    if (pid < 0) {
+        close(in[1]);
+        close(out[0]);
+        close(err[0]);
+        return result;
+    }
+
+    const int inFd = in[1];
+    fcntl(inFd, F_SETFL, O_NONBLOCK);
+    std::size_t written = 0;
+    bool inputOpen = true;
+    if (options.input.empty()) {
+        close(inFd);
+        inputOpen = false;
+    }
+    bool outOpen = true, errOpen = true;
+    const auto deadline = std::chrono::steady_clock::now() + options.timeLimit;
+    int waitStatus = 0;
+    bool exited = false;
+
+    auto drain = [](int fd, std::string& into) {
+        char buffer[65536];
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            into.append(buffer, static_cast<std::size_t>(n));
+            return true;
+        }
+        return n < 0 && errno == EINTR;
+    };
+
+    while (outOpen || errOpen || !exited) {
+        auto now = std::chrono::steady_clock::now();
+        if (now >= deadline && !result.timedOut) {
+            kill(pid, SIGKILL);
+            result.timedOut = true;
+        }
+        if (!exited && waitpid(pid, &waitStatus, WNOHANG) == pid) exited = true;
+        if (exited && options.stdoutTerminal && outOpen) {
+            // Nothing else holds the terminal once the child is gone: read
+            // what is left without waiting for an end of file.
+            fcntl(out[0], F_SETFL, O_NONBLOCK);
+            while (drain(out[0], result.out)) {
+            }
+            close(out[0]);
+            outOpen = false;
+        }
+        std::vector<pollfd> fds;
+        if (outOpen) fds.push_back({out[0], POLLIN, 0});
+        if (errOpen) fds.push_back({err[0], POLLIN, 0});
+        if (inputOpen) fds.push_back({inFd, POLLOUT, 0});
+        if (fds.empty()) {
+            if (!exited) {
+                if (result.timedOut) {
+                    waitpid(pid, &waitStatus, 0);
+                    exited = true;
+                } else {
+                    usleep(1000);
+                }
+            }
+            continue;
+        }
+        int ready = poll(fds.data(), fds.size(), 20);
+        if (ready < 0 && errno != EINTR) break;
+        for (const pollfd& p : fds) {
+            if (p.revents == 0) continue;
+            if (p.fd == inFd) {
+                ssize_t n = write(inFd, options.input.data() + written, options.input.size() - written);
+                if (n > 0) written += static_cast<std::size_t>(n);
+                if ((n < 0 && errno != EAGAIN && errno != EINTR) || written == options.input.size() ||
+                    (p.revents & (POLLERR | POLLHUP))) {
+                    close(inFd);
+                    inputOpen = false;
+                }
+                continue;
+            }
+            std::string& into = p.fd == err[0] ? result.err : result.out;
+            if (!drain(p.fd, into)) {
+                close(p.fd);
+                (p.fd == err[0] ? errOpen : outOpen) = false;
+            }
+        }
+        if (result.timedOut && !exited) {
+            // Pipes may be held open by a child of the child; stop reading
+            // once the time limit has passed and the process is gone.
+            waitpid(pid, &waitStatus, 0);
+            exited = true;
+        }
+        if (result.timedOut && exited) {
+            if (outOpen) close(out[0]);
+            if (errOpen) close(err[0]);
+            if (inputOpen) close(inFd);
+            outOpen = errOpen = inputOpen = false;
+        }
+    }
+    if (inputOpen) close(inFd);
+    if (WIFEXITED(waitStatus)) {
+        result.status = WEXITSTATUS(waitStatus);
+    } else if (WIFSIGNALED(waitStatus)) {
+        result.signaled = true;
+        result.status = 128 + WTERMSIG(waitStatus);
+    }
+    return result;
+}
+
+}  // namespace testsupport
