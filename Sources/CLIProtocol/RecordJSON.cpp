@@ -31,14 +31,15 @@ void to_json(nlohmann::json& json, const ItemDetail& detail) {
 }
 
 void to_json(nlohmann::json& json, const AgentStatus& status) {
+  // JSON has no form for a date that is not finite; writing null would read
+  // back as absent. Refuse before `json` is touched: nlohmann may be
+  // constructing it, and would not free what was put there.
+  if (status.authorizedUntil && !std::isfinite(status.authorizedUntil->secondsSinceReferenceDate)) {
+    throw std::domain_error("A date that is not finite has no JSON form.");
+  }
   json = nlohmann::json::object();
   if (status.account) json["account"] = *status.account;
-  if (status.authorizedUntil) {
-    const double seconds = status.authorizedUntil->secondsSinceReferenceDate;
-    // JSON has no form for these; writing null would read back as absent.
-    if (!std::isfinite(seconds)) throw std::domain_error("A date that is not finite has no JSON form.");
-    json["authorizedUntil"] = seconds;
-  }
+  if (status.authorizedUntil) json["authorizedUntil"] = status.authorizedUntil->secondsSinceReferenceDate;
   if (status.sshAuthSock) json["sshAuthSock"] = *status.sshAuthSock;
 }
 

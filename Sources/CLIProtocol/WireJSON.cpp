@@ -9,8 +9,11 @@ nlohmann::json parseWireJSON(std::string_view bytes) {
   // and refuses ill-formed UTF-8 and numbers that overflow a double. It
   // takes a NUL byte for the end of the input, though, and would ignore
   // whatever follows; JSON text never holds one, so refuse it outright.
-  nlohmann::json document = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
-  if (document.is_discarded() || bytes.find('\0') != std::string_view::npos) {
+  const bool hasNul = bytes.find('\0') != std::string_view::npos;
+  nlohmann::json document =
+      hasNul ? nlohmann::json(nlohmann::json::value_t::discarded)
+             : nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
+  if (document.is_discarded()) {
     throw DecodingError(DecodingError::Kind::dataCorrupted, "JSON", {},
                         "The given data was not valid JSON.");
   }

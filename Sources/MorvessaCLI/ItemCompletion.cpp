@@ -1,5 +1,7 @@
 #include "MorvessaCLI/ItemCompletion.hpp"
 
+#include "ArgumentParser/CompletionShell.hpp"
+#include "MorvessaCLI/AgentClient.hpp"
 #include "MorvessaCLI/Parsing/BashCompletion.hpp"
 #include "Unicode/Unicode.hpp"
 
@@ -21,6 +23,21 @@ std::vector<std::string> itemCandidates(const std::vector<std::string>& names, s
         }
     }
     return out;
+}
+
+std::vector<std::string> completeItems(const argparse::CompletionRequest& request) {
+    std::vector<std::string> names;
+    try {
+        AgentResponse answer = AgentClient::send(AgentRequest::completeItems());
+        const AgentResponse::Items* items = answer.getIf<AgentResponse::Items>();
+        if (!items) return {};
+        for (const ItemSummary& summary : items->items) names.push_back(summary.name);
+    } catch (...) {
+        // An agent that is off, slow or garbled offers nothing.
+        return {};
+    }
+    const bool forBash = argparse::askingShell().shell == argparse::CompletionShell::bash;
+    return itemCandidates(names, request.prefix, forBash);
 }
 
 }  // namespace morvessa

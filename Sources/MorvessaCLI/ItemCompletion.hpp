@@ -6,7 +6,16 @@
 #include <string_view>
 #include <vector>
 
+#include "ArgumentParser/CommandDeclaration.hpp"
+
 namespace morvessa {
+
+// The item-name completion of the `item` arguments of `get` and `item`: asks
+// the agent for the items (no status probe, 5 seconds at most) and returns
+// the candidates for the request's prefix, escaped when bash asks. The words
+// and the index are not used. Never fails and never writes anything: whatever
+// goes wrong, there are no candidates.
+std::vector<std::string> completeItems(const argparse::CompletionRequest& request);
 
 // True when `name` begins with `prefix` without regard to case: both are
 // lower-cased without locale and compared as whole characters under

@@ -1,22 +1,19 @@
 // The commands `read` and `get`: print one value of an item.
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "ArgumentParser/ParsedValues.hpp"
+#include "ArgumentParser/ValidationError.hpp"
+#include "CLIProtocol/ItemReference.hpp"
+#include "MorvessaCLI/AgentClient.hpp"
 #include "MorvessaCLI/CommandDeclarations.hpp"
+#include "MorvessaCLI/Fields.hpp"
+#include "MorvessaCLI/ItemCompletion.hpp"
+#include "MorvessaCLI/RequestStep.hpp"
+#include "MorvessaCLI/ValueOutput.hpp"
 
 namespace morvessa {
 namespace {
-
-// The field names offered when completing the field of `get`; never compared
-// with what the user types.
-namespace Fields {
-const std::vector<std::string> common = {"username", "password", "totp",        "uri",
-                                         "notes",    "number",   "code",        "expiry",
-                                         "cardholder", "email",  "phone",       "private-key",
-                                         "public-key", "fingerprint"};
-}  // namespace Fields
 
 void runRead(const argparse::ParsedValues& values);
 void runGet(const argparse::ParsedValues& values);
@@ -41,9 +38,9 @@ argparse::CommandDeclaration getCommand() {
     c.arguments = {
         argparse::positional("field",
                              "username, password, totp, uri, notes, a card or identity field, or a custom field's name.")
-            .completing(argparse::CompletionKind::words(Fields::common)),
+            .completing(argparse::CompletionKind::words({Fields::common.begin(), Fields::common.end()})),
         argparse::positional("item", "The item's name or ID.")
-            .completing(argparse::CompletionKind::asyncCallback()),
+            .completing(argparse::CompletionKind::asyncCallback(completeItems)),
     };
     c.run = runGet;
     return c;
@@ -52,9 +49,24 @@ argparse::CommandDeclaration getCommand() {
 // ---- The commands' work --------------------------------------------------
 namespace {
 
-void runRead(const argparse::ParsedValues&) { throw std::runtime_error("not built yet"); }
+// Asks the agent for one value and writes it exactly as it is.
+void printValue(const std::string& item, const std::string& field) {
+    const AgentResponse answer = request(AgentRequest::read(item, field));
+    const auto* value = answer.getIf<AgentResponse::Value>();
+    if (value == nullptr) throw AgentClientError::invalidResponse();
+    writeValue(value->text);
+}
 
-void runGet(const argparse::ParsedValues&) { throw std::runtime_error("not built yet"); }
+void runRead(const argparse::ParsedValues& values) {
+    const auto reference = ItemReference::parse(values.positional("reference"));
+    if (!reference) throw argparse::ValidationError("Expected a reference like morvessa://GitHub/password.");
+    printValue(reference->item, reference->field);
+}
+
+// The words go to the agent as typed: no reference parsing, no trimming.
+void runGet(const argparse::ParsedValues& values) {
+    printValue(values.positional("item"), values.positional("field"));
+}
 
 }  // namespace
 }  // namespace morvessa

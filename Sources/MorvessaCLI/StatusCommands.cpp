@@ -1,8 +1,11 @@
 // The commands `status` and `lock`: the authorization to read without Touch ID.
-#include <stdexcept>
-
 #include "ArgumentParser/ParsedValues.hpp"
+#include "MorvessaCLI/AgentClient.hpp"
 #include "MorvessaCLI/CommandDeclarations.hpp"
+#include "MorvessaCLI/RequestStep.hpp"
+#include "MorvessaCLI/StandardOutput.hpp"
+#include "MorvessaCLI/StatusText.hpp"
+#include "MorvessaCLI/TimeOfDayFormat.hpp"
 
 namespace morvessa {
 namespace {
@@ -31,9 +34,17 @@ argparse::CommandDeclaration lockCommand() {
 // ---- The commands' work --------------------------------------------------
 namespace {
 
-void runStatus(const argparse::ParsedValues&) { throw std::runtime_error("not built yet"); }
+void runStatus(const argparse::ParsedValues&) {
+    const AgentResponse answer = request(AgentRequest::status());
+    const auto* status = answer.getIf<AgentResponse::Status>();
+    if (status == nullptr) throw AgentClientError::invalidResponse();
+    print(statusText(status->status, [](Date end) { return shortTimeOfDay(end); }));
+    finishOutput();
+}
 
-void runLock(const argparse::ParsedValues&) { throw std::runtime_error("not built yet"); }
+// Whatever the agent answers short of a refusal, the authorization is its
+// business now; there is nothing to show.
+void runLock(const argparse::ParsedValues&) { request(AgentRequest::lock()); }
 
 }  // namespace
 }  // namespace morvessa

@@ -133,3 +133,24 @@ TEST(ParseError, NoShellToDetect) {
 }
 
 }  // namespace
+
+namespace {
+
+// A validation error thrown by a command's run is the root's; one thrown by a
+// validation step is that command's.
+TEST(ParseError, ValidationFromRunIsReportedForTheRoot) {
+    for (const char* reference : {"GitHub/password", "morvessa://GitHub"}) {
+        auto r = runProcess(MORVESSA_BIN, {"read", reference});
+        EXPECT_EQ(r.status, 64);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "Error: Expected a reference like morvessa://GitHub/password.\n" + rootUsage);
+    }
+    auto step = runProcess(MORVESSA_BIN, {"run", "--env-file", "x.env"});
+    EXPECT_EQ(step.status, 64);
+    EXPECT_EQ(step.err,
+              "Error: Give the command to run after --.\n"
+              "Usage: morvessa run [--env-file <env-file> ...] -- [<command> ...]\n"
+              "  See 'morvessa run --help' for more information.\n");
+}
+
+}  // namespace

@@ -202,4 +202,17 @@ bool hasCharacterPrefix(std::string_view text, std::string_view prefix) {
     return true;
 }
 
+std::optional<std::string_view> scalarPrefix(std::string_view text, size_t count) {
+    const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+    int32_t length = static_cast<int32_t>(text.size());
+    int32_t i = 0;
+    for (size_t n = 0; n < count; ++n) {
+        if (i >= length) return std::nullopt;
+        UChar32 c;
+        U8_NEXT(p, i, length, c);
+        (void)c;
+    }
+    return text.substr(0, static_cast<size_t>(i));
+}
+
 }  // namespace unicode

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,5 +54,9 @@ std::string_view trimmed(std::string_view text);
 // characters under canonical equivalence: "e" + U+0301 begins with "é", but
 // "é" does not begin with "e". Every text begins with the empty prefix.
 bool hasCharacterPrefix(std::string_view text, std::string_view prefix);
+
+// The first `count` Unicode scalars of `text` (an ill-formed sequence counts
+// as one), or nothing when the text holds fewer.
+std::optional<std::string_view> scalarPrefix(std::string_view text, size_t count);
 
 }  // namespace unicode

@@ -1,0 +1,99 @@
+#include "ArgumentParser/CompletionTree.hpp"
+
+#include "ArgumentParser/HelpScreen.hpp"
+
+namespace argparse {
+
+namespace {
+
+ArgumentDeclaration builtInFlag(std::vector<Name> names, std::string abstract) {
+    ArgumentDeclaration a;
+    a.kind = ArgumentKind::flag;
+    a.names = std::move(names);
+    a.help = std::move(abstract);
+    a.optional = true;
+    return a;
+}
+
+void addNodes(const CommandDeclaration& command, CommandPath path, std::vector<CompletionNode>& out) {
+    path.push_back(&command);
+    CompletionNode node;
+    for (const CommandDeclaration* c : path) node.path.push_back(c->name);
+    for (const ArgumentDeclaration& a : command.arguments)
+        if (a.shown) node.arguments.push_back(a);
+    if (!versionOnPath(path).empty())
+        node.arguments.push_back(builtInFlag({{Name::Kind::longName, "version"}}, "Show the version."));
+    node.arguments.push_back(
+        builtInFlag({{Name::Kind::shortName, "h"}, {Name::Kind::longName, "help"}}, "Show help information."));
+    for (const CommandDeclaration& sub : command.subcommands)
+        if (sub.shown) node.subcommands.push_back({sub.name, sub.abstract});
+    const bool isRoot = path.size() == 1;
+    if (isRoot && !command.subcommands.empty()) node.subcommands.push_back({"help", helpSubcommandAbstract});
+    out.push_back(std::move(node));
+
+    for (const CommandDeclaration& sub : command.subcommands)
+        if (sub.shown) addNodes(sub, path, out);
+    if (isRoot && !command.subcommands.empty()) {
+        // The built-in help subcommand takes command names and has no
+        // options of its own.
+        CompletionNode help;
+        help.path = {command.name, "help"};
+        out.push_back(std::move(help));
+    }
+}
+
+}  // namespace
+
+std::vector<CompletionNode> completionNodes(const CommandDeclaration& root) {
+    std::vector<CompletionNode> out;
+    addNodes(root, {}, out);
+    return out;
+}
+
+std::string completionIdentifier(const std::vector<ArgumentDeclaration>& arguments,
+                                 const ArgumentDeclaration& argument) {
+    if (const Name* name = argument.preferredName()) return name->synopsis();
+    int position = 0;
+    for (const ArgumentDeclaration& a : arguments) {
+        if (a.kind != ArgumentKind::positional) continue;
+        if (&a == &argument) return "positional@" + std::to_string(position);
+        ++position;
+    }
+    return "---";
+}
+
+std::vector<std::string> completionWords(const ArgumentDeclaration& argument) {
+    if (argument.completion.kind == CompletionKind::Kind::list) return argument.completion.values;
+    std::vector<std::string> words;
+    if (argument.completion.kind == CompletionKind::Kind::none)
+        for (const AllowedValue& v : argument.allowedValues) words.push_back(v.value);
+    return words;
+}
+
+bool completesByCallback(const ArgumentDeclaration& argument) {
+    switch (argument.completion.kind) {
+        case CompletionKind::Kind::custom:
+        case CompletionKind::Kind::customAsync:
+        case CompletionKind::Kind::customDeprecated:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::string joinedPath(const std::vector<std::string>& path, const std::string& separator) {
+    std::string out;
+    for (const std::string& name : path) {
+        if (!out.empty()) out += separator;
+        out += name;
+    }
+    return out;
+}
+
+std::string withRootName(std::string text, const std::string& name) {
+    for (size_t at = text.find("NAME"); at != std::string::npos; at = text.find("NAME", at + name.size()))
+        text.replace(at, 4, name);
+    return text;
+}
+
+}  // namespace argparse

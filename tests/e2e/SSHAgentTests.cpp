@@ -1,0 +1,193 @@
+// `morvessa ssh-agent` end to end: its output, its failures, and real shells
+// and a real ssh-agent taking the setting it prints.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "AgentFixture.hpp"
+#include "Subprocess.hpp"
+
+namespace {
+
+using nlohmann::json;
+using testsupport::ProcessResult;
+
+std::string vaultWithSocket(const std::optional<std::string>& socketPath) {
+    json document = {{"account", "ada@example.com"}, {"items", json::array()}};
+    if (socketPath) document["sshAuthSock"] = *socketPath;
+    return document.dump();
+}
+
+testsupport::ProcessOptions pointedAt(const e2e::AgentFixture& agent) {
+    testsupport::ProcessOptions options;
+    options.environment["XDG_RUNTIME_DIR"] = agent.runtimeDir();
+    options.unset = {"SSH_AUTH_SOCK", "SSH_AGENT_PID"};
+    return options;
+}
+
+ProcessResult morvessa(const e2e::AgentFixture& agent, std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "ssh-agent");
+    return testsupport::runProcess(MORVESSA_BIN, arguments, pointedAt(agent));
+}
+
+TEST(SSHAgent, PrintsTheSocketForAShellOrForSSHConfig) {
+    struct Case { std::string path, shell, config; };
+    const Case cases[] = {
+        {"/tmp/agent.sock", "export SSH_AUTH_SOCK='/tmp/agent.sock'\n", "Host *\n  IdentityAgent \"/tmp/agent.sock\"\n"},
+        {"/tmp/it's/agent.sock", "export SSH_AUTH_SOCK='/tmp/it'\\''s/agent.sock'\n",
+         "Host *\n  IdentityAgent \"/tmp/it's/agent.sock\"\n"},
+        {"", "export SSH_AUTH_SOCK=''\n", "Host *\n  IdentityAgent \"\"\n"},
+    };
+    for (const auto& c : cases) {
+        e2e::AgentFixture agent({.vault = vaultWithSocket(c.path)});
+        const ProcessResult shell = morvessa(agent, {});
+        EXPECT_EQ(shell.status, 0) << c.path;
+        EXPECT_EQ(shell.out, c.shell);
+        EXPECT_EQ(shell.err, "");
+        const ProcessResult config = morvessa(agent, {"--config"});
+        EXPECT_EQ(config.status, 0) << c.path;
+        EXPECT_EQ(config.out, c.config);
+        EXPECT_EQ(config.err, "");
+        // One status request each, with no probe before it.
+        EXPECT_EQ(agent.requests(), (std::vector<std::string>{"status", "status"}));
+    }
+}
+
+TEST(SSHAgent, Failures) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> socketPath;
+        std::vector<std::string> misbehaviours;
+        std::vector<std::string> arguments;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"no socket path", std::nullopt, {}, {}, 1,
+         "morvessa: Morvessa's ssh-agent isn't running. Turn command-line access off and on again.\n"},
+        {"an answer of another kind", "/s", {"status=reply:{\"done\":{}}"}, {}, 1, "Error: invalidResponse\n"},
+        {"a reply that does not decode", "/s", {"status=garbage"}, {"--config"}, 1, "Error: invalidResponse\n"},
+        {"a refusal", "/s", {"status=reply:{\"failure\":{\"_0\":{\"loggedOut\":{}}}}"}, {}, 5,
+         "morvessa: No one is logged in to Morvessa.\n"},
+        {"connection closed", "/s", {"status=close"}, {}, 6,
+         "morvessa: Morvessa's command-line access is off. Turn on Settings > Developer > Allow command-line "
+         "access in Morvessa.\n"},
+    };
+    for (const auto& c : cases) {
+        e2e::AgentFixture agent({.vault = vaultWithSocket(c.socketPath), .misbehaviours = c.misbehaviours});
+        const ProcessResult result = morvessa(agent, c.arguments);
+        EXPECT_EQ(result.status, c.status) << c.name;
+        EXPECT_EQ(result.out, "") << c.name;
+        EXPECT_EQ(result.err, c.err) << c.name;
+    }
+    e2e::AgentFixture agent({.vault = vaultWithSocket("/s")});
+    const ProcessResult extra = morvessa(agent, {"--config", "extra"});
+    EXPECT_EQ(extra.status, 64);
+    EXPECT_EQ(extra.out, "");
+    EXPECT_EQ(agent.connectionCount(), 0u);
+}
+
+// What a shell's eval of the printed line leaves in SSH_AUTH_SOCK, ended by "|".
+ProcessResult evalInShell(const e2e::AgentFixture& agent, const std::string& shell, const std::string& after) {
+    return testsupport::runProcess(shell, {"-c", "eval \"$(\"$0\" ssh-agent)\"; " + after, MORVESSA_BIN},
+                                   pointedAt(agent));
+}
+
+TEST(SSHAgent, AnAwkwardPathSurvivesEvalUnchanged) {
+    const std::string path = "/tmp/it's a \"dir\"/$HOME `x` \\n\n'';/agent.sock";
+    e2e::AgentFixture agent({.vault = vaultWithSocket(path)});
+    for (const std::string shell : {"/bin/sh", "/bin/bash"}) {
+        const ProcessResult result = evalInShell(agent, shell, "printf '%s|' \"$SSH_AUTH_SOCK\"");
+        EXPECT_EQ(result.status, 0) << shell << result.err;
+        EXPECT_EQ(result.out, path + "|") << shell;
+    }
+}
+
+TEST(SSHAgent, SshReadsTheConfigBlock) {
+    const std::string path = "/tmp/it's a dir/agent.sock";
+    e2e::AgentFixture agent({.vault = vaultWithSocket(path)});
+    const ProcessResult config = morvessa(agent, {"--config"});
+    ASSERT_EQ(config.status, 0);
+    const std::string configPath = agent.runtimeDir() + "/ssh_config";
+    {
+        std::ofstream file(configPath);
+        file << config.out;
+    }
+    const ProcessResult resolved = testsupport::runProcess("/usr/bin/ssh", {"-G", "-F", configPath, "forge.example"});
+    EXPECT_EQ(resolved.status, 0) << resolved.err;
+    EXPECT_NE(resolved.out.find("\nidentityagent " + path + "\n"), std::string::npos) << resolved.out;
+}
+
+// A real ssh-agent in the foreground on a socket of our choosing, for one test.
+class RealSSHAgent {
+public:
+    explicit RealSSHAgent(const std::string& socketPath) : path_(socketPath) {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::freopen("/dev/null", "r", stdin);
+            ::freopen("/dev/null", "w", stdout);
+            ::execl("/usr/bin/ssh-agent", "ssh-agent", "-D", "-a", socketPath.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!std::filesystem::exists(path_) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ~RealSSHAgent() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    RealSSHAgent(const RealSSHAgent&) = delete;
+    RealSSHAgent& operator=(const RealSSHAgent&) = delete;
+
+    bool listening() const { return std::filesystem::exists(path_); }
+
+private:
+    std::string path_;
+    pid_t pid_ = -1;
+};
+
+TEST(SSHAgent, EvalLetsSshAddReachARealAgent) {
+    char pattern[] = "/tmp/morvessa-ssh-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    std::filesystem::create_directories(dir + "/it's a dir");
+    const std::string socketPath = dir + "/it's a dir/agent.sock";
+    {
+        RealSSHAgent sshAgent(socketPath);
+        ASSERT_TRUE(sshAgent.listening());
+
+        testsupport::ProcessOptions direct;
+        direct.environment["SSH_AUTH_SOCK"] = socketPath;
+        const std::string key = dir + "/key";
+        ASSERT_EQ(testsupport::runProcess("/usr/bin/ssh-keygen", {"-q", "-t", "ed25519", "-N", "", "-C", "vault key",
+                                                                  "-f", key})
+                      .status,
+                  0);
+        ASSERT_EQ(testsupport::runProcess("/usr/bin/ssh-add", {"-q", key}, direct).status, 0);
+        const ProcessResult fingerprint = testsupport::runProcess("/usr/bin/ssh-keygen", {"-l", "-f", key + ".pub"});
+        ASSERT_EQ(fingerprint.status, 0);
+
+        e2e::AgentFixture agent({.vault = vaultWithSocket(socketPath)});
+        const ProcessResult listed = evalInShell(agent, "/bin/sh", "ssh-add -l; printf '%s|' \"$SSH_AUTH_SOCK\"");
+        EXPECT_EQ(listed.status, 0) << listed.err;
+        EXPECT_EQ(listed.out, fingerprint.out + socketPath + "|");
+    }
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
