@@ -63,7 +63,7 @@ namespace {
 // Returns only by failing.
 [[noreturn]] void exec(const std::vector<std::string>& command, const EnvironmentMap& environment) {
     installEnvironment(environment);
-    // The copies are never freed: on success the process image is gone.
+    // On success the process image, copies and all, is gone.
     std::vector<char*> arguments;
     for (const auto& word : command) arguments.push_back(::strdup(word.c_str()));
     arguments.push_back(nullptr);
@@ -78,6 +78,7 @@ namespace {
     ::execvp(arguments[0], arguments.data());
 
     int error = errno;
+    for (char* copy : arguments) std::free(copy);
     fail("Can't run " + command.front() + ": " + std::strerror(error), error == ENOENT ? 127 : 126);
 }
 

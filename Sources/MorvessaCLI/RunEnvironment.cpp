@@ -72,9 +72,10 @@ void resolveReferences(EnvironmentMap& environment, const ReferenceReader& read)
 }
 
 void installEnvironment(const EnvironmentMap& environment) {
-    // Live for the rest of the process, as the copies that setenv makes do.
-    static std::vector<std::string> entries;
-    static std::vector<char*> pointers;
+    // Live for the rest of the process, as the copies that setenv makes do:
+    // never destroyed, since the environment is read until the very end.
+    static auto& entries = *new std::vector<std::string>;
+    static auto& pointers = *new std::vector<char*>;
 
     std::vector<std::string> next;
     std::unordered_set<std::string_view> placed;
