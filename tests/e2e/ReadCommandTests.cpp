@@ -10,6 +10,7 @@
 namespace {
 
 using Strings = std::vector<std::string>;
+using namespace std::string_literals;
 
 struct ValueCase {
     const char* label;
@@ -23,7 +24,7 @@ const std::vector<ValueCase>& valueCases() {
         {"empty", "empty", ""},
         {"ends in a line feed", "trailing", "last line\n"},
         {"tabs and lines", "table", "a\tb\nc\td\r\ne\n\n"},
-        {"NUL and control characters", "control", std::string("a\0b\x01\x1b[31mred\x7f\x1b[0m\0", 20)},
+        {"NUL and control characters", "control", "a\0b\x01\x1b[31mred\x7f\x1b[0m\0"s},
         {"quotes, backslashes, non-ASCII", "odd", "\"q\" \\n K\xC3\xBC" "che \xF0\x9F\x94\x91"},
     };
     return cases;
