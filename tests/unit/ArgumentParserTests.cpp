@@ -103,6 +103,21 @@ TEST(ArgumentParser, WordsAfterTheTerminatorBelongToTheCommand) {
     EXPECT_EQ(dash.values.positional("source"), "-weird");
 }
 
+TEST(ArgumentParser, TheNextValueNamesTheSubcommand) {
+    // Option words before the subcommand's name are passed over and read by it.
+    auto o = read({"--force", "copy", "-n", "1", "src"});
+    ASSERT_EQ(o.kind, ParseOutcome::Kind::run) << o.error.message;
+    EXPECT_EQ(o.path.back()->name, "copy");
+    EXPECT_TRUE(o.values.flag("force"));
+    // Only the next value counts: a later one naming a subcommand does not.
+    auto extra = read({"x", "copy"});
+    EXPECT_EQ(extra.kind, ParseOutcome::Kind::error);
+    EXPECT_EQ(extra.path.size(), 1u);
+    EXPECT_EQ(extra.error.message, "2 unexpected arguments: 'x', 'copy'");
+    // An option's value is a value too.
+    EXPECT_EQ(read({"--count", "3", "copy"}).error.message, "Unknown option '--count'");
+}
+
 TEST(ArgumentParser, BuiltInOptions) {
     EXPECT_EQ(read({"copy", "--version"}).kind, ParseOutcome::Kind::version);
     EXPECT_EQ(read({"copy", "--version"}).text, "1.0");
