@@ -38,6 +38,9 @@ const std::vector<Case> cases = {
     {{"list", "--kindd=card"}, "Error: Unknown option '--kindd'. Did you mean '--kind'?\n" + listUsage},
     {{"list", "-jsn"}, "Error: Unknown option '-jsn'. Did you mean '--json'?\n" + listUsage},
     {{"list", "--everything"}, "Error: Unknown option '--everything'\n" + listUsage},
+    // Options before the subcommand name are the subcommand's.
+    {{"--jsn", "list"}, "Error: Unknown option '--jsn'. Did you mean '--json'?\n" + listUsage},
+    {{"--kind", "nope", "list"}, "Error: Unknown option '--kind'\n" + rootUsage},
     {{"list", "-j"}, "Error: Unknown option '-j'\n" + listUsage},
     {{"--json"}, "Error: Unknown option '--json'\n" + rootUsage},
     {{"status", "now"},
