@@ -17,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const morvessa::DecodingError&) {
     return 0;
   }
+  // Reading from a text that is handed over gives the same answer.
+  if (!(morvessa::decodeTakenResponse(std::string(bytes)) == *first)) std::abort();
   const std::string written = morvessa::encode(*first);
   const morvessa::AgentResponse second = morvessa::decodeResponse(written);
   if (!(second == *first)) std::abort();

@@ -22,6 +22,10 @@ std::string encode(const AgentError& error);
 
 AgentRequest decodeRequest(std::string_view bytes);
 AgentResponse decodeResponse(std::string_view bytes);
+// The same, taking the text: its memory is given back once it is parsed and
+// before the records are read, so a long listing never holds the text, its
+// JSON tree and its records all at once.
+AgentResponse decodeTakenResponse(std::string&& bytes);
 AgentError decodeError(std::string_view bytes);
 
 }  // namespace morvessa

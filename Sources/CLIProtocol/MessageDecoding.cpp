@@ -106,6 +106,12 @@ AgentResponse decodeResponse(std::string_view bytes) {
   return readResponse(parseWireJSON(bytes), {});
 }
 
+AgentResponse decodeTakenResponse(std::string&& bytes) {
+  const json document = parseWireJSON(bytes);
+  std::string().swap(bytes);
+  return readResponse(document, {});
+}
+
 AgentError decodeError(std::string_view bytes) { return readError(parseWireJSON(bytes), {}); }
 
 }  // namespace morvessa

@@ -2,7 +2,6 @@
 
 #include <future>
 #include <memory>
-#include <thread>
 
 #include "CLIProtocol/AgentConnection.hpp"
 #include "CLIProtocol/MessageCoding.hpp"
@@ -17,17 +16,6 @@ namespace {
 // The signing identifier of the agent, the one piece of the requirement that
 // is not shared with the agent's side of the contract.
 constexpr std::string_view agentIdentifier = "quendal.talbrin.morvessa.agent";
-
-// Runs `work` once the time-out has passed, on a thread of its own that is
-// never waited for: a pending time-out never holds up the end of the process.
-template <typename Work>
-void runAfter(std::chrono::nanoseconds timeout, Work work) {
-    auto deadline = std::chrono::steady_clock::now() + timeout;
-    std::thread([deadline, work = std::move(work)]() mutable {
-        std::this_thread::sleep_until(deadline);
-        work();
-    }).detach();
-}
 
 }  // namespace
 
@@ -80,11 +68,9 @@ AgentResponse AgentClient::send(const AgentRequest& request, std::optional<std::
     WaitingContinuation continuation;
     std::future<SendingOutcome> resumed = continuation.get_future();
     auto guard = std::make_shared<ResumeOnce>(std::move(continuation));
-    if (timeout) {
-        runAfter(*timeout, [guard] {
-            guard->resumeThrowing(AgentClientError::notResponding());
-        });
-    }
+    // The time-out is the sender's own wait running out; no thread of its own
+    // (a command such as `run` makes hundreds of sendings).
+    const auto deadline = std::chrono::steady_clock::now() + timeout.value_or(std::chrono::nanoseconds::zero());
     auto proxy = connection.remoteObjectProxyWithErrorHandler([guard](const xpc::Error&) {
         guard->resumeThrowing(AgentClientError::unavailable());
     });
@@ -94,12 +80,15 @@ AgentResponse AgentClient::send(const AgentRequest& request, std::optional<std::
         guard->resumeThrowing(AgentClientError::unavailable());
     }
 
+    if (timeout && resumed.wait_until(deadline) == std::future_status::timeout) {
+        guard->resumeThrowing(AgentClientError::notResponding());
+    }
     SendingOutcome outcome = resumed.get();
     connection.invalidate();
     if (const auto* error = std::get_if<AgentClientError>(&outcome)) throw *error;
-    const std::string& reply = std::get<std::string>(outcome);
+    std::string reply = std::get<std::string>(std::move(outcome));
     try {
-        return decodeResponse(reply);
+        return decodeTakenResponse(std::move(reply));
     } catch (const DecodingError&) {
         throw AgentClientError::invalidResponse();
     }

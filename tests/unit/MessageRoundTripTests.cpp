@@ -127,6 +127,7 @@ TEST(MessageRoundTrip, Responses) {
     const std::string bytes = encode(response);
     EXPECT_EQ(decodeResponse(bytes), response) << bytes;
     EXPECT_EQ(encode(decodeResponse(bytes)), bytes);
+    EXPECT_EQ(decodeTakenResponse(std::string(bytes)), response) << bytes;
   }
 }
 
