@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -71,8 +70,6 @@ namespace {
     // Nothing the tool buffered may be lost or written twice, and the program
     // starts with the signal handling the tool started with. The tool's own
     // descriptors (agent connections) are all close-on-exec.
-    std::cout.flush();
-    std::cerr.flush();
     std::fflush(nullptr);
     restoreInheritedSignalHandling();
     ::execvp(arguments[0], arguments.data());

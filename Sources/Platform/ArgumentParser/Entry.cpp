@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 
 #include "ArgumentParser/CommandLineReader.hpp"
 #include "ArgumentParser/Completion.hpp"
@@ -17,7 +16,6 @@ namespace {
 // Each text is followed by a line feed, and printed only when not empty.
 void print(std::FILE* stream, const std::string& text) {
     if (text.empty()) return;
-    if (stream == stdout) std::cout.flush();
     std::fwrite(text.data(), 1, text.size(), stream);
     std::fputc('\n', stream);
     if (stream == stderr) std::fflush(stderr);
@@ -84,7 +82,6 @@ void runCommandLine(const CommandDeclaration& root, int argc, char** argv) {
     std::vector<std::string> words;
     for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);
     const int status = execute(root, words);
-    std::cout.flush();
     std::fflush(stdout);
     std::exit(status);
 }
