@@ -256,6 +256,41 @@ TEST(ArgumentParser, Wrapping) {
     for (const Case& c : cases) EXPECT_EQ(wrapped(c.text, c.width, c.indent), c.expected) << c.text << "/" << c.width;
 }
 
+TEST(ArgumentParser, WrappingAtEveryWidthFillsEachLine) {
+    const std::string text =
+        "Shell completion: morvessa --generate-completion-script zsh (or bash) prints a script that completes "
+        "commands, fields and item names. Save it where your shell loads completions, e.g. for zsh:";
+    auto split = [](const std::string& s, char separator) {
+        std::vector<std::string> parts;
+        std::size_t from = 0;
+        for (std::size_t to; (to = s.find(separator, from)) != std::string::npos; from = to + 1)
+            parts.push_back(s.substr(from, to - from));
+        parts.push_back(s.substr(from));
+        return parts;
+    };
+    for (long long indent : {0, 8, 26}) {
+        for (long long width = indent + 1; width <= 200; ++width) {
+            const std::size_t room = static_cast<std::size_t>(width - indent);
+            std::vector<std::string> lines = split(wrapped(text, width, indent), '\n');
+            std::string rejoined;
+            for (std::string& line : lines) {
+                ASSERT_EQ(line.substr(0, indent), std::string(indent, ' ')) << width;
+                line.erase(0, indent);
+                rejoined += (rejoined.empty() ? "" : " ") + line;
+            }
+            EXPECT_EQ(rejoined, text) << width << "/" << indent;  // every break replaced one blank
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                // Longer than the room only when it is one word.
+                if (lines[i].size() > room) EXPECT_EQ(lines[i].find(' '), std::string::npos) << width << ": " << lines[i];
+                // The next line's first word would not have fit on this one.
+                if (i + 1 < lines.size())
+                    EXPECT_GT(lines[i].size() + 1 + split(lines[i + 1], ' ').front().size(), room)
+                        << width << "/" << indent << ": " << lines[i];
+            }
+        }
+    }
+}
+
 TEST(ArgumentParser, NearMatchAndNames) {
     EXPECT_EQ(editDistance("--jsn", "--json"), 1u);
     EXPECT_EQ(nearMatch("--xyzw", {"--json"}), std::nullopt);
