@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -142,6 +143,27 @@ TEST_F(EnvFiles, LaterLinesAndFilesWinOverInheritedValues) {
     morvessa::applyEnvFiles(environment, {a, empty, b});
     EnvironmentMap want = {{"A", "2"}, {"B", "2"}, {"C", "morvessa://x/y"}, {"Z", "z"}};
     EXPECT_EQ(environment, want);
+}
+
+TEST_F(EnvFiles, PipeIsReadToItsEnd) {
+    // As with --env-file <(command): no size to go by, read until the writer closes.
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::string text = "A=" + std::string(200000, 'x') + "\nB=2\n";
+    std::thread writer([&] {
+        for (size_t done = 0; done < text.size();) {
+            ssize_t n = ::write(ends[1], text.data() + done, text.size() - done);
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        ::close(ends[1]);
+    });
+    EnvironmentMap environment;
+    morvessa::applyEnvFiles(environment, {"/dev/fd/" + std::to_string(ends[0])});
+    writer.join();
+    ::close(ends[0]);
+    EXPECT_EQ(environment.at("A").size(), 200000u);
+    EXPECT_EQ(environment.at("B"), "2");
 }
 
 TEST_F(EnvFiles, UnreadableFileEndsWithTheSystemDescription) {
