@@ -222,6 +222,22 @@ TEST(ArgumentParser, HelpScreenWithValueDescriptionsAndDefault) {
               "  -h, --help              Show help information.\n");
 }
 
+TEST(ArgumentParser, LongLabelsOnNarrowAndWideScreens) {
+    CommandDeclaration cmd;
+    cmd.name = "cmd";
+    cmd.arguments = {option("destinationDirectory", "Where to.")};
+    const std::string head = "USAGE: cmd --destination-directory <destination-directory>\n\nOPTIONS:\n";
+    // The abstract goes under a label too long for its column, and vanishes
+    // with its line on a screen too narrow for it.
+    EXPECT_EQ(helpScreen({&cmd}, 80), head +
+                                          "  --destination-directory <destination-directory>\n"
+                                          "                          Where to.\n"
+                                          "  -h, --help              Show help information.\n");
+    EXPECT_EQ(helpScreen({&cmd}, 20), head +
+                                          "  --destination-directory <destination-directory>\n"
+                                          "  -h, --help\n");
+}
+
 TEST(ArgumentParser, UsageWithManyOptions) {
     CommandDeclaration big;
     big.name = "big";
