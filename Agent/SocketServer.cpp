@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -103,6 +104,7 @@ std::optional<std::string> SocketServer::serveAs(AgentContext& context, const st
         }
         std::signal(SIGTERM, SIG_DFL);
         std::signal(SIGINT, SIG_DFL);
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // switching users cleared it; end with the agent
         char byte = 1;
         [[maybe_unused]] ssize_t n = ::write(ready[1], &byte, 1);
         ::close(ready[1]);

@@ -12,6 +12,7 @@
 #include <array>
 #include <concepts>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -324,3 +325,11 @@ struct AgentResponse
 };
 
 }  // namespace morvessa
+
+// A kind hashes as its raw value does, so equal kinds hash alike.
+template <>
+struct std::hash<morvessa::ItemKind> {
+  std::size_t operator()(morvessa::ItemKind kind) const noexcept {
+    return std::hash<std::string_view>{}(kind.rawValue());
+  }
+};

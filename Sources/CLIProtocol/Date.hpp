@@ -3,8 +3,6 @@
 // exactly equal.
 #pragma once
 
-#include <string>
-
 namespace morvessa {
 
 struct Date {
@@ -12,9 +10,6 @@ struct Date {
 
   // Seconds between 1970-01-01T00:00:00Z and the reference date.
   static constexpr double referenceDateUnixTime = 978307200;
-
-  // ISO 8601 in UTC without a fraction, e.g. "2026-12-17T04:10:15Z".
-  std::string iso8601() const;
 
   bool operator==(const Date&) const = default;
 };

@@ -1,10 +1,23 @@
 // The command `run`: start a program with secrets from the vault in its
 // environment.
-#include <stdexcept>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "ArgumentParser/ParsedValues.hpp"
 #include "ArgumentParser/ValidationError.hpp"
+#include "MorvessaCLI/AgentClient.hpp"
 #include "MorvessaCLI/CommandDeclarations.hpp"
+#include "MorvessaCLI/Fail.hpp"
+#include "MorvessaCLI/InheritedSignals.hpp"
+#include "MorvessaCLI/RequestStep.hpp"
+#include "MorvessaCLI/RunEnvironment.hpp"
 
 namespace morvessa {
 namespace {
@@ -46,7 +59,42 @@ argparse::CommandDeclaration runCommand() {
 // ---- The command's work --------------------------------------------------
 namespace {
 
-void runRun(const argparse::ParsedValues&) { throw std::runtime_error("not built yet"); }
+// Replaces the process with the program, which inherits the environment.
+// Returns only by failing.
+[[noreturn]] void exec(const std::vector<std::string>& command, const EnvironmentMap& environment) {
+    installEnvironment(environment);
+    // On success the process image, copies and all, is gone.
+    std::vector<char*> arguments;
+    for (const auto& word : command) arguments.push_back(::strdup(word.c_str()));
+    arguments.push_back(nullptr);
+
+    // Nothing the tool buffered may be lost or written twice, and the program
+    // starts with the signal handling the tool started with. The tool's own
+    // descriptors (agent connections) are all close-on-exec.
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    restoreInheritedSignalHandling();
+    ::execvp(arguments[0], arguments.data());
+
+    int error = errno;
+    for (char* copy : arguments) std::free(copy);
+    fail("Can't run " + command.front() + ": " + std::strerror(error), error == ENOENT ? 127 : 126);
+}
+
+// Builds the environment (process, env files, references) and starts the
+// program in place of the tool; never returns normally.
+void runRun(const argparse::ParsedValues& values) {
+    EnvironmentMap environment = processEnvironment();
+    applyEnvFiles(environment, values.all("envFiles"));
+    resolveReferences(environment, [](const ItemReference::Parsed& reference) {
+        AgentResponse answer = request(AgentRequest::read(reference.item, reference.field));
+        const auto* value = answer.getIf<AgentResponse::Value>();
+        if (!value) throw AgentClientError::invalidResponse();
+        return value->text;
+    });
+    exec(values.all("command"), environment);
+}
 
 }  // namespace
 }  // namespace morvessa

@@ -5,20 +5,19 @@
 #include <barrier>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
+#include <string>
 #include <random>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include "AgentClientTesting.hpp"
 #include "CLIProtocol/AgentConnection.hpp"
 #include "CLIProtocol/MessageCoding.hpp"
 #include "MorvessaCLI/ResumeOnce.hpp"
+#include "LocalService.hpp"
 #include "XPC/Frames.hpp"
 
 namespace {
@@ -58,67 +57,25 @@ TEST(ResumeOnce, OfThreeRacingCallsExactlyOneResumes) {
     EXPECT_EQ(replies + errors, rounds);
 }
 
-// A service in this process that answers, fails or stays silent at random,
-// after a random short delay.
-class RacingService {
-public:
-    RacingService() {
-        char pattern[] = "/tmp/morvessa-race-XXXXXX";
-        dir_ = ::mkdtemp(pattern);
-        std::string path = dir_ + "/" + std::string(morvessa::AgentService::machServiceName);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-        listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        EXPECT_EQ(::listen(listener_, 128), 0);
-        acceptor_ = std::thread([this] { acceptLoop(); });
-    }
-
-    ~RacingService() {
-        ::shutdown(listener_, SHUT_RDWR);
-        acceptor_.join();
-        for (auto& t : conversations_) t.join();
-        ::close(listener_);
-        std::filesystem::remove_all(dir_);
-    }
-
-    const std::string& dir() const { return dir_; }
-
-private:
-    void acceptLoop() {
-        std::mt19937 random(7);
-        for (;;) {
-            int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd < 0) return;
-            int choice = static_cast<int>(random() % 3);
-            auto delay = std::chrono::microseconds(random() % 3000);
-            conversations_.emplace_back([fd, choice, delay] {
-                std::string selector, body;
-                if (xpc::readFrame(fd, selector) == xpc::IOStatus::ok && xpc::readFrame(fd, body) == xpc::IOStatus::ok) {
-                    std::this_thread::sleep_for(delay);
-                    if (choice == 0) {
-                        auto reply = morvessa::encode(AgentResponse::status(morvessa::AgentStatus()));
-                        xpc::writeAll(fd, xpc::encodeFrame(reply));
-                    } else if (choice == 2) {
-                        char byte;
-                        while (::recv(fd, &byte, 1, 0) > 0) {
-                        }
-                    }
-                }
-                ::close(fd);
-            });
+// Answers, fails or stays silent at random, after a random short delay.
+void racingConversation(int fd, int number) {
+    std::mt19937 random(number);
+    int choice = static_cast<int>(random() % 3);
+    auto delay = std::chrono::microseconds(random() % 3000);
+    std::string selector, body;
+    if (xpc::readFrame(fd, selector) != xpc::IOStatus::ok || xpc::readFrame(fd, body) != xpc::IOStatus::ok) return;
+    std::this_thread::sleep_for(delay);
+    if (choice == 0) {
+        xpc::writeAll(fd, xpc::encodeFrame(morvessa::encode(AgentResponse::status(morvessa::AgentStatus()))));
+    } else if (choice == 2) {
+        char byte;
+        while (::recv(fd, &byte, 1, 0) > 0) {
         }
     }
-
-    std::string dir_;
-    int listener_ = -1;
-    std::thread acceptor_;
-    std::vector<std::thread> conversations_;
-};
+}
 
 TEST(TransportRace, EverySendingEndsExactlyOnceWhateverComesFirst) {
-    RacingService service;
+    testsupport::LocalService service(std::string(morvessa::AgentService::machServiceName), racingConversation);
     ::setenv("XDG_RUNTIME_DIR", service.dir().c_str(), 1);
     std::atomic<int> answers = 0, unavailable = 0, notResponding = 0;
     constexpr int senders = 4;

@@ -42,8 +42,8 @@ SUBCOMMANDS:
                           the vault.
   ssh-agent               Print the setting that lets ssh use the vault's SSH
                           keys.
-  status                  Show whether commands may read the vault without
-                          Touch ID.
+  status                  Show whether commands may read the vault without Touch
+                          ID.
   lock                    End the authorization, so the next command asks for
                           Touch ID.
   help                    Show subcommand help information.
@@ -195,6 +195,14 @@ TEST(HelpScreen, EachCommandByHelpOptionAndHelpSubcommand) {
     }
 }
 
+TEST(HelpScreen, OptionsBeforeTheSubcommandNameAreTheSubcommands) {
+    // The subcommand is the next value not yet taken; option words before it
+    // are read by the subcommand.
+    expectHelp({"--help", "read"}, commandHelp.at("read"), columns("80"));
+    expectHelp({"-h", "git-credential", "get"}, commandHelp.at("git-credential"), columns("80"));
+    expectHelp({"--json", "-h", "list"}, commandHelp.at("list"), columns("80"));
+}
+
 TEST(HelpScreen, HelpWinsOverErrorsOfTheSameCommand) {
     // A missing argument, a failed validation step, a bad value and extra
     // words all give way to a help option.
@@ -248,6 +256,52 @@ OPTIONS:
 
 )T",
                columns("60"));
+}
+
+TEST(HelpScreen, LinesMayFillTheWholeWidth) {
+    // At 27 columns "A login is used when one of" fills a whole line; beside the
+    // labels one column is left, so each word of an abstract stands alone.
+    expectHelp({"git-credential", "--help"}, R"T(OVERVIEW: A git credential
+helper that answers with
+logins from the vault.
+
+Set it up with:
+  git config --global
+credential.helper
+'!morvessa git-credential'
+A login is used when one of
+its websites matches the
+repository's URL, as
+AutoFill matches websites.
+Morvessa doesn't store or
+erase logins for git.
+
+USAGE: morvessa git-credential <operation>
+
+ARGUMENTS:
+  <operation>             What
+                          git
+                          asks
+                          for:
+                          get,
+                          store
+                          or
+                          erase.
+                          (values:
+                          get,
+                          store,
+                          erase)
+
+OPTIONS:
+  --version               Show
+                          the
+                          version.
+  -h, --help              Show
+                          help
+                          information.
+
+)T",
+               columns("27"));
 }
 
 TEST(HelpScreen, WidthWithoutUsableColumns) {

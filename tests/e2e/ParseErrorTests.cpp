@@ -38,6 +38,9 @@ const std::vector<Case> cases = {
     {{"list", "--kindd=card"}, "Error: Unknown option '--kindd'. Did you mean '--kind'?\n" + listUsage},
     {{"list", "-jsn"}, "Error: Unknown option '-jsn'. Did you mean '--json'?\n" + listUsage},
     {{"list", "--everything"}, "Error: Unknown option '--everything'\n" + listUsage},
+    // Options before the subcommand name are the subcommand's.
+    {{"--jsn", "list"}, "Error: Unknown option '--jsn'. Did you mean '--json'?\n" + listUsage},
+    {{"--kind", "nope", "list"}, "Error: Unknown option '--kind'\n" + rootUsage},
     {{"list", "-j"}, "Error: Unknown option '-j'\n" + listUsage},
     {{"--json"}, "Error: Unknown option '--json'\n" + rootUsage},
     {{"status", "now"},
@@ -130,6 +133,27 @@ TEST(ParseError, NoShellToDetect) {
                   "    zsh bash fish\n" +
                       rootUsage);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A validation error thrown by a command's run is the root's; one thrown by a
+// validation step is that command's.
+TEST(ParseError, ValidationFromRunIsReportedForTheRoot) {
+    for (const char* reference : {"GitHub/password", "morvessa://GitHub"}) {
+        auto r = runProcess(MORVESSA_BIN, {"read", reference});
+        EXPECT_EQ(r.status, 64);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "Error: Expected a reference like morvessa://GitHub/password.\n" + rootUsage);
+    }
+    auto step = runProcess(MORVESSA_BIN, {"run", "--env-file", "x.env"});
+    EXPECT_EQ(step.status, 64);
+    EXPECT_EQ(step.err,
+              "Error: Give the command to run after --.\n"
+              "Usage: morvessa run [--env-file <env-file> ...] -- [<command> ...]\n"
+              "  See 'morvessa run --help' for more information.\n");
 }
 
 }  // namespace

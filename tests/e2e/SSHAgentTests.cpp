@@ -5,6 +5,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -111,6 +112,21 @@ TEST(SSHAgent, AnAwkwardPathSurvivesEvalUnchanged) {
         EXPECT_EQ(result.status, 0) << shell << result.err;
         EXPECT_EQ(result.out, path + "|") << shell;
     }
+}
+
+TEST(SSHAgent, SshReadsTheConfigBlock) {
+    const std::string path = "/tmp/it's a dir/agent.sock";
+    e2e::AgentFixture agent({.vault = vaultWithSocket(path)});
+    const ProcessResult config = morvessa(agent, {"--config"});
+    ASSERT_EQ(config.status, 0);
+    const std::string configPath = agent.runtimeDir() + "/ssh_config";
+    {
+        std::ofstream file(configPath);
+        file << config.out;
+    }
+    const ProcessResult resolved = testsupport::runProcess("/usr/bin/ssh", {"-G", "-F", configPath, "forge.example"});
+    EXPECT_EQ(resolved.status, 0) << resolved.err;
+    EXPECT_NE(resolved.out.find("\nidentityagent " + path + "\n"), std::string::npos) << resolved.out;
 }
 
 // A real ssh-agent in the foreground on a socket of our choosing, for one test.

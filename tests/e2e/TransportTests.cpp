@@ -187,3 +187,23 @@ TEST(TransportLateEvents, ATimeOutAfterTheReplyResumesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A request that does not encode (text that is not UTF-8) fails with the
+// writer's own error after the probe, and nothing of it reaches the agent.
+TEST(Transport, ARequestThatDoesNotEncodeFailsWithTheWritersError) {
+    e2e::AgentFixture agent;
+    agent.useInThisProcess();
+    try {
+        AgentClient::send(AgentRequest::read("\xff", "password"));
+        ADD_FAILURE() << "the sending returned";
+    } catch (const AgentClientError&) {
+        ADD_FAILURE() << "the writer's error became a transport error";
+    } catch (const std::exception&) {
+    }
+    EXPECT_EQ(agent.requests(), (Strings{"status"}));
+    EXPECT_EQ(agent.connectionCount(), 1u);
+}
+
+}  // namespace

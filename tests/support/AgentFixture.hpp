@@ -21,6 +21,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -172,6 +173,7 @@ private:
         pid_ = ::fork();
         if (pid_ < 0) throw std::runtime_error("fork failed");
         if (pid_ == 0) {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // no agent outlives a crashed test
             int errors = ::open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             int nothing = ::open("/dev/null", O_RDWR);
             if (errors >= 0) ::dup2(errors, STDERR_FILENO);
@@ -182,8 +184,9 @@ private:
             ::execve(argv[0], argv.data(), envp.data());
             ::_exit(127);
         }
-        // The socket appears at its path only once the agent listens.
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        // The socket appears at its path only once the agent listens. A large
+        // vault under the sanitizers on a busy machine takes a while to load.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!std::filesystem::exists(socketPath())) {
             int status = 0;
             if (::waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -192,7 +195,7 @@ private:
             }
             if (std::chrono::steady_clock::now() > deadline) {
                 stop();
-                throw std::runtime_error("morvessa-agent did not listen within 10 seconds");
+                throw std::runtime_error("morvessa-agent did not listen within 60 seconds");
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }

@@ -160,6 +160,9 @@ TEST(ItemKind, RawValues) {
   for (ItemKind kind : ItemKind::allCases) {
     EXPECT_EQ(ItemKind::fromRawValue(kind.rawValue()), kind);
   }
+  for (ItemKind kind : ItemKind::allCases) {
+    EXPECT_EQ(std::hash<ItemKind>{}(kind), std::hash<std::string_view>{}(kind.rawValue()));
+  }
   for (const char* text : {"sshKey", "Login", " login", "login ", "LOGIN", "SSH-KEY", ""}) {
     EXPECT_EQ(ItemKind::fromRawValue(text), std::nullopt) << text;
   }

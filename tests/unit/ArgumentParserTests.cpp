@@ -103,6 +103,21 @@ TEST(ArgumentParser, WordsAfterTheTerminatorBelongToTheCommand) {
     EXPECT_EQ(dash.values.positional("source"), "-weird");
 }
 
+TEST(ArgumentParser, TheNextValueNamesTheSubcommand) {
+    // Option words before the subcommand's name are passed over and read by it.
+    auto o = read({"--force", "copy", "-n", "1", "src"});
+    ASSERT_EQ(o.kind, ParseOutcome::Kind::run) << o.error.message;
+    EXPECT_EQ(o.path.back()->name, "copy");
+    EXPECT_TRUE(o.values.flag("force"));
+    // Only the next value counts: a later one naming a subcommand does not.
+    auto extra = read({"x", "copy"});
+    EXPECT_EQ(extra.kind, ParseOutcome::Kind::error);
+    EXPECT_EQ(extra.path.size(), 1u);
+    EXPECT_EQ(extra.error.message, "2 unexpected arguments: 'x', 'copy'");
+    // An option's value is a value too.
+    EXPECT_EQ(read({"--count", "3", "copy"}).error.message, "Unknown option '--count'");
+}
+
 TEST(ArgumentParser, BuiltInOptions) {
     EXPECT_EQ(read({"copy", "--version"}).kind, ParseOutcome::Kind::version);
     EXPECT_EQ(read({"copy", "--version"}).text, "1.0");
@@ -223,8 +238,12 @@ TEST(ArgumentParser, Wrapping) {
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"aaa bbb ccc", 7, 0, "aaa\nbbb ccc"},  // a break needs its blank inside the line
+        {"aaa bbb ccc", 7, 0, "aaa bbb\nccc"},  // a line may fill the whole width
+        {"aaa bbb ccc", 6, 0, "aaa\nbbb\nccc"},
         {"aaa bbb ccc", 8, 0, "aaa bbb\nccc"},
+        {"aaa bbb\nccc ddd", 7, 0, "aaa bbb\nccc ddd"},  // a full line before a line break
+        {"aaaa bbbb", 32, 26, "                          aaaa\n                          bbbb"},
+        {"aaaaaaaaa\nbb cc", 5, 1, " aaaaaaaaa\n bb\n cc"},  // a long word ends at a line break
         {"aaa bbb", 7, 0, "aaa bbb"},          // the rest fits exactly
         {"aaaa bbb", 7, 0, "aaaa\nbbb"},
         {"aaaaaaaaaa bb", 5, 0, "aaaaaaaaaa\nbb"},  // a long word is never split
@@ -241,6 +260,8 @@ TEST(ArgumentParser, NearMatchAndNames) {
     EXPECT_EQ(editDistance("--jsn", "--json"), 1u);
     EXPECT_EQ(nearMatch("--xyzw", {"--json"}), std::nullopt);
     EXPECT_EQ(nearMatch("--jso", {"--js", "--json"}), "--js");  // first on a tie
+    // Counted in characters: "o" with four combining marks is one character.
+    EXPECT_EQ(nearMatch("--jso\u0301\u0302\u0303\u0304n", {"--json"}), "--json");
     EXPECT_EQ(dashedName("envFiles"), "env-files");
     EXPECT_EQ(dashedName("SSHAgentSetup"), "ssh-agent-setup");
     EXPECT_EQ(dashedName("GitCredential"), "git-credential");

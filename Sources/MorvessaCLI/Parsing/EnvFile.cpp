@@ -24,37 +24,54 @@ size_t lineBreakLength(std::string_view text, size_t i) {
     return 0;
 }
 
-bool isASCII(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
+// Where the user-perceived characters of a piece of one line begin and end.
+// Between two ASCII scalars there is always a boundary (a line holds no
+// carriage return, the one ASCII scalar that joins the next), so ASCII text
+// needs no segmentation; elsewhere the Unicode module decides.
+class Characters {
+public:
+    explicit Characters(std::string_view text) : text_(text) {}
 
-// The user-perceived characters of a piece of one line. A line holds no
-// carriage return, so an ASCII piece is one character per byte and needs no
-// segmentation.
-std::vector<std::string_view> characters(std::string_view text) {
-    if (!isASCII(text)) return unicode::graphemes(text);
-    std::vector<std::string_view> out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) out.push_back(text.substr(i, 1));
-    return out;
-}
+    bool boundaryAt(size_t i) const {
+        if (i == 0 || i >= text_.size()) return true;
+        auto before = static_cast<unsigned char>(text_[i - 1]), after = static_cast<unsigned char>(text_[i]);
+        if (before < 0x80 && after < 0x80) return !(before == '\r' && after == '\n');
+        if (!boundaries_) {
+            boundaries_.emplace();
+            for (auto character : unicode::graphemes(text_))
+                boundaries_->push_back(static_cast<size_t>(character.data() - text_.data()));
+        }
+        return std::binary_search(boundaries_->begin(), boundaries_->end(), i);
+    }
 
-// Byte offset of character `index` in `text`, whose characters are `chars`.
-size_t offsetOf(std::string_view text, const std::vector<std::string_view>& chars, size_t index) {
-    return index < chars.size() ? static_cast<size_t>(chars[index].data() - text.data()) : text.size();
-}
+    // The ASCII text `what` stands at byte `i` as whole characters.
+    bool hasAt(size_t i, std::string_view what) const {
+        return text_.substr(i).starts_with(what) && boundaryAt(i) && boundaryAt(i + what.size());
+    }
+
+    // The first place from `from` on where `what` stands as whole characters.
+    size_t find(std::string_view what, size_t from = 0) const {
+        for (size_t i = text_.find(what, from); i != std::string_view::npos; i = text_.find(what, i + 1))
+            if (hasAt(i, what)) return i;
+        return std::string_view::npos;
+    }
+
+private:
+    std::string_view text_;
+    mutable std::optional<std::vector<size_t>> boundaries_;
+};
 
 // The value part after the first "=", already trimmed: quotation marks
 // removed, or a " #" comment cut.
 std::string_view valueOf(std::string_view value) {
-    const auto chars = characters(value);
-    if (chars.size() >= 2 && (chars.front() == "\"" || chars.front() == "'") && chars.back() == chars.front()) {
-        size_t begin = chars.front().size();
-        size_t end = value.size() - chars.back().size();
-        return value.substr(begin, end - begin);
+    Characters characters(value);
+    if (value.size() >= 2) {
+        std::string_view mark = value.substr(0, 1);
+        if ((mark == "\"" || mark == "'") && characters.hasAt(0, mark) && characters.hasAt(value.size() - 1, mark))
+            return value.substr(1, value.size() - 2);
     }
-    for (size_t i = 0; i + 1 < chars.size(); ++i)
-        if (chars[i] == " " && chars[i + 1] == "#") return unicode::trimmed(value.substr(0, offsetOf(value, chars, i)));
+    size_t comment = characters.find(" #");
+    if (comment != std::string_view::npos) return unicode::trimmed(value.substr(0, comment));
     return value;
 }
 
@@ -66,33 +83,31 @@ struct Pair {
 std::optional<Pair> parseLine(std::string_view rawLine) {
     std::string_view line = unicode::trimmed(rawLine);
     if (line.empty()) return std::nullopt;
-    auto chars = characters(line);
-    if (chars.front() == "#") return std::nullopt;
+    Characters characters(line);
+    if (characters.hasAt(0, "#")) return std::nullopt;
 
-    static constexpr std::string_view exportWord[] = {"e", "x", "p", "o", "r", "t", " "};
-    size_t first = 0;
-    if (chars.size() >= std::size(exportWord) && std::equal(std::begin(exportWord), std::end(exportWord), chars.begin()))
-        first = std::size(exportWord);
+    constexpr std::string_view exportWord = "export ";
+    size_t nameBegin = characters.hasAt(0, exportWord) ? exportWord.size() : 0;
+    size_t equals = characters.find("=", nameBegin);
+    if (equals == std::string_view::npos) return std::nullopt;
 
-    auto equals = std::find(chars.begin() + static_cast<std::ptrdiff_t>(first), chars.end(), "=");
-    if (equals == chars.end()) return std::nullopt;
-
-    size_t nameBegin = offsetOf(line, chars, first);
-    size_t equalsAt = static_cast<size_t>(equals->data() - line.data());
-    std::string_view name = unicode::trimmed(line.substr(nameBegin, equalsAt - nameBegin));
+    std::string_view name = unicode::trimmed(line.substr(nameBegin, equals - nameBegin));
     if (name.empty()) return std::nullopt;
-    std::string_view value = unicode::trimmed(line.substr(equalsAt + equals->size()));
-    return Pair{name, valueOf(value)};
+    return Pair{name, valueOf(unicode::trimmed(line.substr(equals + 1)))};
 }
 
 }  // namespace
 
 void forEachAssignment(std::string_view text,
                        const std::function<void(std::string_view name, std::string_view value)>& visit) {
+    const char* bytes = text.data();
+    const size_t size = text.size();
     size_t lineStart = 0;
     size_t i = 0;
-    while (i <= text.size()) {
-        size_t breakLength = i < text.size() ? lineBreakLength(text, i) : 1;
+    while (i <= size) {
+        // Every line break begins with one of these bytes.
+        while (i < size && static_cast<unsigned char>(bytes[i]) > '\r' && bytes[i] != '\xC2' && bytes[i] != '\xE2') ++i;
+        size_t breakLength = i < size ? lineBreakLength(text, i) : 1;
         if (breakLength == 0) {
             ++i;
             continue;

@@ -270,10 +270,12 @@ ParseOutcome Reader::read(const CommandDeclaration& root, const EnvironmentLooku
             return outcome;
         }
 
-        // The next word not yet taken, when it is a value naming a subcommand.
-        auto next = std::find(used_.begin(), used_.end(), false) - used_.begin();
-        if (static_cast<std::size_t>(next) < words_.size() && words_[next].kind == Word::Kind::value &&
-            !words_[next].afterTerminator) {
+        // The next value not yet taken, when it names a subcommand. Option
+        // words on the way are passed over: they may belong to the subcommand
+        // (`morvessa --help read` is the help of `read`).
+        std::size_t next = 0;
+        while (next < words_.size() && (used_[next] || words_[next].kind != Word::Kind::value)) ++next;
+        if (next < words_.size()) {
             const std::string& name = words_[next].text;
             auto sub = std::find_if(command.subcommands.begin(), command.subcommands.end(),
                                     [&](const CommandDeclaration& c) { return c.name == name; });

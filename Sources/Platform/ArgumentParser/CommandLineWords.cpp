@@ -1,5 +1,7 @@
 #include "ArgumentParser/CommandLineWords.hpp"
 
+#include <algorithm>
+
 #include "Unicode/Unicode.hpp"
 
 namespace argparse {
@@ -35,7 +37,12 @@ static Word classify(const std::string& text) {
         w.kind = Word::Kind::longOption;
         return w;
     }
-    for (std::string_view letter : unicode::graphemes(rest)) w.letters.emplace_back(letter);
+    const bool ascii = std::all_of(rest.begin(), rest.end(), [](char c) { return (c & 0x80) == 0 && c != '\r'; });  // CR LF is one character
+    if (ascii) {
+        for (char c : rest) w.letters.emplace_back(1, c);
+    } else {
+        for (std::string_view letter : unicode::graphemes(rest)) w.letters.emplace_back(letter);
+    }
     w.kind = w.letters.size() == 1 ? Word::Kind::shortOption : Word::Kind::letterGroup;
     return w;
 }

@@ -29,7 +29,8 @@ std::string rendered(const Element& e, long long width) {
             // label already fills.
             std::size_t skip = std::min(labelLength, wrappedAbstract.size());
             abstract = wrappedAbstract.substr(skip);
-        } else {
+        } else if (!wrappedAbstract.empty()) {
+            // Too narrow a screen leaves no abstract, and no line for it.
             abstract = "\n" + wrappedAbstract;
         }
     }

@@ -7,7 +7,7 @@
 namespace argparse {
 
 std::size_t editDistance(std::string_view a, std::string_view b) {
-    const std::u32string x = unicode::scalars(a), y = unicode::scalars(b);
+    const std::vector<std::string_view> x = unicode::graphemes(a), y = unicode::graphemes(b);
     std::vector<std::size_t> row(y.size() + 1);
     for (std::size_t j = 0; j <= y.size(); ++j) row[j] = j;
     for (std::size_t i = 1; i <= x.size(); ++i) {

@@ -8,7 +8,7 @@
 
 namespace argparse {
 
-// Levenshtein distance between two texts, counted in Unicode scalars.
+// Levenshtein distance between two texts, counted in user-perceived characters.
 std::size_t editDistance(std::string_view a, std::string_view b);
 
 // The candidate with the smallest distance below 4 (the first on a tie).

@@ -1,5 +1,6 @@
 #include "ArgumentParser/TextWrapping.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "Unicode/Unicode.hpp"
@@ -20,32 +21,35 @@ std::string wrapped(std::string_view text, long long width, long long indent) {
         for (std::size_t i = from; i < to; ++i) s.append(chars[i]);
         return s;
     };
+    // A line may be exactly `limit` characters long: the blank or line break
+    // that ends it may stand at index `at + limit`.
     std::size_t at = 0;
     while (true) {
-        const std::size_t chunkEnd = (chars.size() - at > limit) ? at + limit : chars.size();
-        std::size_t newline = chunkEnd;
-        for (std::size_t i = at; i < chunkEnd; ++i)
+        const std::size_t scanEnd = std::min(chars.size(), at + limit + 1);
+        std::size_t newline = scanEnd;
+        for (std::size_t i = at; i < scanEnd; ++i)
             if (chars[i] == "\n") { newline = i; break; }
-        if (newline != chunkEnd) {
+        if (newline != scanEnd) {
             lines.push_back(piece(at, newline));
             at = newline + 1;
             continue;
         }
-        if (chunkEnd == chars.size()) {
+        if (chars.size() - at <= limit) {
             lines.push_back(piece(at, chars.size()));
             break;
         }
-        std::size_t lastSpace = chunkEnd;
-        for (std::size_t i = chunkEnd; i > at; --i)
+        std::size_t lastSpace = scanEnd;
+        for (std::size_t i = scanEnd; i > at; --i)
             if (chars[i - 1] == " ") { lastSpace = i - 1; break; }
-        if (lastSpace != chunkEnd) {
+        if (lastSpace != scanEnd) {
             lines.push_back(piece(at, lastSpace));
             at = lastSpace + 1;
             continue;
         }
+        // A word longer than the line stands alone, up to the next blank or line break.
         std::size_t nextSpace = chars.size();
-        for (std::size_t i = chunkEnd; i < chars.size(); ++i)
-            if (chars[i] == " ") { nextSpace = i; break; }
+        for (std::size_t i = scanEnd; i < chars.size(); ++i)
+            if (chars[i] == " " || chars[i] == "\n") { nextSpace = i; break; }
         if (nextSpace != chars.size()) {
             lines.push_back(piece(at, nextSpace));
             at = nextSpace + 1;

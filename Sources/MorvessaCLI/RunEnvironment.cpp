@@ -1,0 +1,105 @@
+#include "MorvessaCLI/RunEnvironment.hpp"
+
+#include <system_error>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "MorvessaCLI/Fail.hpp"
+#include "MorvessaCLI/Parsing/EnvFile.hpp"
+#include "MorvessaCLI/TextFile.hpp"
+#include "Unicode/Unicode.hpp"
+
+extern char** environ;
+
+namespace morvessa {
+
+EnvironmentMap processEnvironment() {
+    EnvironmentMap environment;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        std::string_view text(*entry);
+        size_t equals = text.find('=');
+        if (equals == std::string_view::npos || equals == 0) continue;
+        // The first of two entries of one name is the one that getenv sees.
+        environment.emplace(text.substr(0, equals), text.substr(equals + 1));
+    }
+    return environment;
+}
+
+void applyEnvFiles(EnvironmentMap& environment, const std::vector<std::string>& paths) {
+    for (const auto& path : paths) {
+        std::string text;
+        try {
+            text = readUTF8File(path);
+        } catch (const std::system_error& error) {
+            fail("Can't read " + path + ": " + error.code().message(), 1);
+        }
+        EnvFile::forEachAssignment(text, [&](std::string_view name, std::string_view value) {
+            environment.insert_or_assign(std::string(name), std::string(value));
+        });
+    }
+}
+
+bool looksLikeReference(std::string_view value) {
+    const std::string prefix = std::string(ItemReference::scheme) + "://";
+    std::string lower = unicode::lowercased(unicode::trimmed(value));
+    if (!lower.starts_with(prefix)) return false;
+    // The prefix must end on a character boundary: "morvessa://" followed by a
+    // combining mark ends in "/" plus that mark, which is not "/". The prefix
+    // and the next few scalars are enough to tell.
+    auto characters = unicode::graphemes(std::string_view(lower).substr(0, prefix.size() + 16));
+    size_t length = 0;
+    for (size_t i = 0; i < characters.size() && length < prefix.size(); ++i) length += characters[i].size();
+    return length == prefix.size();
+}
+
+void resolveReferences(EnvironmentMap& environment, const ReferenceReader& read) {
+    // Keyed by the raw value: values that differ in any character, blanks
+    // included, are read separately.
+    std::unordered_map<std::string, std::string> resolved;
+    for (auto& [name, value] : environment) {
+        if (!looksLikeReference(value)) continue;
+        auto reference = ItemReference::parse(unicode::trimmed(value));
+        if (!reference) fail(name + " isn't a valid reference: " + value, 64);
+        auto cached = resolved.find(value);
+        if (cached == resolved.end()) {
+            std::string text = read(*reference);
+            if (text.find('\0') != std::string::npos)
+                fail(name + "'s value holds a NUL character, which an environment variable can't carry.", 1);
+            cached = resolved.emplace(value, std::move(text)).first;
+        }
+        value = cached->second;
+    }
+}
+
+void installEnvironment(const EnvironmentMap& environment) {
+    // Live for the rest of the process, as the copies that setenv makes do:
+    // never destroyed, since the environment is read until the very end.
+    static auto& entries = *new std::vector<std::string>;
+    static auto& pointers = *new std::vector<char*>;
+
+    std::vector<std::string> next;
+    std::unordered_set<std::string_view> placed;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        std::string_view text(*entry);
+        size_t equals = text.find('=');
+        auto found = equals == std::string_view::npos ? environment.end()
+                                                       : environment.find(std::string(text.substr(0, equals)));
+        // Only the first entry of a name gets the new value, as with setenv.
+        if (found != environment.end() && placed.insert(found->first).second)
+            next.push_back(found->first + "=" + found->second);
+        else
+            next.emplace_back(text);
+    }
+    for (const auto& [name, value] : environment) {
+        bool settable = !name.empty() && name.find_first_of(std::string_view("=\0", 2)) == std::string::npos;
+        if (settable && !placed.contains(name)) next.push_back(name + "=" + value);
+    }
+
+    entries = std::move(next);
+    pointers.clear();
+    for (auto& entry : entries) pointers.push_back(entry.data());
+    pointers.push_back(nullptr);
+    environ = pointers.data();
+}
+
+}  // namespace morvessa

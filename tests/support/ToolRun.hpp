@@ -1,0 +1,37 @@
+// Runs the real `morvessa` binary against a test's agent, and builds vault
+// files for that agent.
+//
+//   e2e::AgentFixture agent({.vault = e2e::vaultWithValues({{"pin", "1234"}})});
+//   auto r = e2e::runTool(agent, {"get", "pin", "Values"});
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "AgentFixture.hpp"
+#include "Subprocess.hpp"
+
+namespace e2e {
+
+inline testsupport::ProcessResult runTool(const AgentFixture& agent, const std::vector<std::string>& arguments,
+                                          testsupport::ProcessOptions options = {}) {
+    options.environment["XDG_RUNTIME_DIR"] = agent.runtimeDir();
+    return testsupport::runProcess(MORVESSA_BIN, arguments, options);
+}
+
+// The identifier of the item that vaultWithValues makes.
+inline constexpr const char* valuesItemID = "5A0C3E2B-7D14-4F86-9B21-C3E8D6A4F017";
+
+// A vault with a logged-in account and one login item "Values" whose fields
+// hold the given (name, value) pairs, all secret.
+inline std::string vaultWithValues(const std::vector<std::pair<std::string, std::string>>& fields) {
+    nlohmann::json item = {{"id", valuesItemID}, {"name", "Values"}, {"kind", "login"}, {"fields", nlohmann::json::array()}};
+    for (const auto& [name, value] : fields) item["fields"].push_back({{"name", name}, {"value", value}, {"secret", true}});
+    nlohmann::json vault = {{"account", "ada@example.com"}, {"authorizedForSeconds", 600}, {"items", {item}}};
+    return vault.dump();
+}
+
+}  // namespace e2e
