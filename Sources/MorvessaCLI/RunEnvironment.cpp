@@ -58,7 +58,10 @@ void resolveReferences(EnvironmentMap& environment, const ReferenceReader& read)
     std::unordered_map<std::string, std::string> resolved;
     for (auto& [name, value] : environment) {
         if (!looksLikeReference(value)) continue;
-        auto reference = ItemReference::parse(unicode::trimmed(value));
+        // An inherited value may hold bytes that are not UTF-8; the reference
+        // is read as text, each ill-formed sequence as U+FFFD, so that the
+        // agent is asked for an item and field it can match.
+        auto reference = ItemReference::parse(unicode::trimmed(unicode::repairedUTF8(value)));
         if (!reference) fail(name + " isn't a valid reference: " + value, 64);
         auto cached = resolved.find(value);
         if (cached == resolved.end()) {

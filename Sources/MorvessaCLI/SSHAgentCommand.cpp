@@ -37,6 +37,8 @@ void runSSHAgent(const argparse::ParsedValues& values) {
     const std::optional<std::string>& socketPath = status->status.sshAuthSock;
     if (!socketPath) fail("Morvessa's ssh-agent isn't running. Turn command-line access off and on again.", 1);
     print(sshAgentSetting(*socketPath, values.flag("config")));
+    // A setting that never reached the shell's eval must not pass for success.
+    finishOutput();
 }
 
 }  // namespace

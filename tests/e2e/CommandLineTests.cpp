@@ -64,7 +64,9 @@ TEST(CommandLine, ToolInfoDumpHoldsTheWholeTree) {
 
     const auto& get = root.at("subcommands").at(1);
     EXPECT_EQ(get.at("superCommands"), nlohmann::json::array({"morvessa"}));
-    EXPECT_EQ(argument(get, "field")->at("completionKind").at("list").at("values").size(), 14u);
+    EXPECT_EQ(argument(get, "field")->at("completionKind").at("list").at("values"),
+              nlohmann::json::array({"username", "password", "totp", "uri", "notes", "number", "code", "expiry",
+                                     "cardholder", "email", "phone", "private-key", "public-key", "fingerprint"}));
     EXPECT_EQ(argument(get, "item")->at("completionKind"), nlohmann::json({{"customAsync", nlohmann::json::object()}}));
     EXPECT_EQ(argument(get, "item")->at("isOptional"), false);
 

@@ -92,6 +92,8 @@ const std::vector<Strings>& printingCommands() {
         {"item", "GitHub", "--reveal"},
         {"item", "GitHub", "--json"},
         {"status"},
+        {"ssh-agent"},
+        {"ssh-agent", "--config"},
     };
     return commands;
 }
@@ -100,6 +102,7 @@ std::string vaultWithLargeValue() {
     auto vault = nlohmann::json::parse(e2e::AgentFixture::sampleVault());
     auto values = nlohmann::json::parse(e2e::vaultWithValues({{"blob", std::string(4 * 1024 * 1024, 'x')}}));
     vault["items"].push_back(values["items"][0]);
+    vault["sshAuthSock"] = "/tmp/agent.sock";
     return vault.dump();
 }
 

@@ -161,6 +161,8 @@ TEST_F(Run, FailuresEndTheCommandAndStartNothing) {
         {{}, {{"A", "morvessa://GitHub/token"}, {"B", "morvessa://Nope/token"}}, {}, 3,
          "morvessa: No item named \"Nope\".\n", 2},
         {{}, {{"A", "morvessa://GitHub/nope"}}, {}, 3, "morvessa: The item has no \"nope\". It has: token.\n", 1},
+        // An inherited value that is not UTF-8 is asked for as text.
+        {{}, {{"A", "morvessa://GitHub/\xFF"}}, {}, 3, "morvessa: The item has no \"\uFFFD\". It has: token.\n", 1},
         {{}, {{"A", "morvessa://GitHub/token"}}, {"read=reply:{\"done\":{}}"}, 1, "Error: invalidResponse\n", 1},
         {{}, {{"A", "morvessa://GitHub/token"}}, {"*=close"}, 6,
          "morvessa: Morvessa's command-line access is off. Turn on Settings > Developer > Allow command-line access "

@@ -222,6 +222,22 @@ TEST(ArgumentParser, HelpScreenWithValueDescriptionsAndDefault) {
               "  -h, --help              Show help information.\n");
 }
 
+TEST(ArgumentParser, LongLabelsOnNarrowAndWideScreens) {
+    CommandDeclaration cmd;
+    cmd.name = "cmd";
+    cmd.arguments = {option("destinationDirectory", "Where to.")};
+    const std::string head = "USAGE: cmd --destination-directory <destination-directory>\n\nOPTIONS:\n";
+    // The abstract goes under a label too long for its column, and vanishes
+    // with its line on a screen too narrow for it.
+    EXPECT_EQ(helpScreen({&cmd}, 80), head +
+                                          "  --destination-directory <destination-directory>\n"
+                                          "                          Where to.\n"
+                                          "  -h, --help              Show help information.\n");
+    EXPECT_EQ(helpScreen({&cmd}, 20), head +
+                                          "  --destination-directory <destination-directory>\n"
+                                          "  -h, --help\n");
+}
+
 TEST(ArgumentParser, UsageWithManyOptions) {
     CommandDeclaration big;
     big.name = "big";
@@ -254,6 +270,41 @@ TEST(ArgumentParser, Wrapping) {
         {"\xc3\xa9\xc3\xa9 \xc3\xa9", 3, 0, "\xc3\xa9\xc3\xa9\n\xc3\xa9"},  // characters, not bytes
     };
     for (const Case& c : cases) EXPECT_EQ(wrapped(c.text, c.width, c.indent), c.expected) << c.text << "/" << c.width;
+}
+
+TEST(ArgumentParser, WrappingAtEveryWidthFillsEachLine) {
+    const std::string text =
+        "Shell completion: morvessa --generate-completion-script zsh (or bash) prints a script that completes "
+        "commands, fields and item names. Save it where your shell loads completions, e.g. for zsh:";
+    auto split = [](const std::string& s, char separator) {
+        std::vector<std::string> parts;
+        std::size_t from = 0;
+        for (std::size_t to; (to = s.find(separator, from)) != std::string::npos; from = to + 1)
+            parts.push_back(s.substr(from, to - from));
+        parts.push_back(s.substr(from));
+        return parts;
+    };
+    for (long long indent : {0, 8, 26}) {
+        for (long long width = indent + 1; width <= 200; ++width) {
+            const std::size_t room = static_cast<std::size_t>(width - indent);
+            std::vector<std::string> lines = split(wrapped(text, width, indent), '\n');
+            std::string rejoined;
+            for (std::string& line : lines) {
+                ASSERT_EQ(line.substr(0, indent), std::string(indent, ' ')) << width;
+                line.erase(0, indent);
+                rejoined += (rejoined.empty() ? "" : " ") + line;
+            }
+            EXPECT_EQ(rejoined, text) << width << "/" << indent;  // every break replaced one blank
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                // Longer than the room only when it is one word.
+                if (lines[i].size() > room) EXPECT_EQ(lines[i].find(' '), std::string::npos) << width << ": " << lines[i];
+                // The next line's first word would not have fit on this one.
+                if (i + 1 < lines.size())
+                    EXPECT_GT(lines[i].size() + 1 + split(lines[i + 1], ' ').front().size(), room)
+                        << width << "/" << indent << ": " << lines[i];
+            }
+        }
+    }
 }
 
 TEST(ArgumentParser, NearMatchAndNames) {

@@ -82,17 +82,21 @@ TEST(RunEnvironment, ResolvesEachDistinctRawValueOnce) {
         {"A", "morvessa://a/b"},          {"B", "morvessa://a/b"},
         {"C", " morvessa://a/b"},         {"D", "plain"},
         {"E", "\tMORVESSA://GitHub/Token "}, {"F", "see morvessa://a/b"},
-        {"G", "morvessa://My%20Bank/pin"},
+        {"G", "morvessa://My%20Bank/pin"},  {"H", "morvessa://\xFF" "a/b\xC3"},
+        {"I", "\xFF morvessa://a/b"},
     };
     std::vector<Parsed> reads;
     morvessa::resolveReferences(environment, [&](const Parsed& reference) {
         reads.push_back(reference);
         return "[" + reference.item + "|" + reference.field + "]";
     });
-    EXPECT_EQ(reads.size(), 4u);
+    EXPECT_EQ(reads.size(), 5u);
+    // Bytes that are not UTF-8 reach the agent as U+FFFD, and stay as they are
+    // in a value that is no reference.
     EnvironmentMap want = {
         {"A", "[a|b]"}, {"B", "[a|b]"}, {"C", "[a|b]"}, {"D", "plain"},
         {"E", "[GitHub|Token]"}, {"F", "see morvessa://a/b"}, {"G", "[My Bank|pin]"},
+        {"H", "[\uFFFDa|b\uFFFD]"}, {"I", "\xFF morvessa://a/b"},
     };
     EXPECT_EQ(environment, want);
 }

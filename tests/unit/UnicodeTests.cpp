@@ -85,6 +85,9 @@ TEST(Unicode, TrimmedRemovesTabsAndSpaceSeparatorsOnly) {
     EXPECT_EQ(unicode::trimmed("\nvalue\r"), "\nvalue\r");
     EXPECT_EQ(unicode::trimmed("   "), "");
     EXPECT_EQ(unicode::trimmed("a b"), "a b");
+    EXPECT_EQ(unicode::trimmed("\xC2\xA0" "caf\xC3\xA9\xE3\x80\x80"), "caf\xC3\xA9");
+    EXPECT_EQ(unicode::trimmed(" x\x80 "), "x\x80");  // a stray continuation byte stays
+    EXPECT_EQ(unicode::trimmed("\xE3\x80"), "\xE3\x80");  // a cut-off space separator is no space
 }
 
 }  // namespace

@@ -108,8 +108,8 @@ std::string lowercased(std::string_view text) {
 
 bool isValidUTF8(std::string_view text) {
     const auto* p = reinterpret_cast<const uint8_t*>(text.data());
-    int32_t length = static_cast<int32_t>(text.size());
-    int32_t i = 0;
+    int64_t length = static_cast<int64_t>(text.size());
+    int64_t i = 0;
     while (i < length) {
         UChar32 c;
         U8_NEXT(p, i, length, c);
@@ -122,10 +122,10 @@ std::string repairedUTF8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
     const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
-    int32_t length = static_cast<int32_t>(bytes.size());
-    int32_t i = 0;
+    int64_t length = static_cast<int64_t>(bytes.size());
+    int64_t i = 0;
     while (i < length) {
-        int32_t start = i;
+        int64_t start = i;
         UChar32 c;
         U8_NEXT(p, i, length, c);  // skips a maximal subpart on error
         if (c < 0)
@@ -140,8 +140,8 @@ std::u32string scalars(std::string_view text) {
     std::u32string out;
     out.reserve(text.size());
     const auto* p = reinterpret_cast<const uint8_t*>(text.data());
-    int32_t length = static_cast<int32_t>(text.size());
-    int32_t i = 0;
+    int64_t length = static_cast<int64_t>(text.size());
+    int64_t i = 0;
     while (i < length) {
         UChar32 c;
         U8_NEXT(p, i, length, c);
@@ -186,21 +186,25 @@ bool isTrimmable(char32_t c) { return c == U'\t' || isSpaceSeparator(c); }
 
 std::string_view trimmed(std::string_view text) {
     const auto* p = reinterpret_cast<const uint8_t*>(text.data());
-    int32_t length = static_cast<int32_t>(text.size());
-    int32_t begin = 0;
+    int64_t length = static_cast<int64_t>(text.size());
+    int64_t begin = 0;
     while (begin < length) {
-        int32_t next = begin;
+        int64_t next = begin;
         UChar32 c;
         U8_NEXT(p, next, length, c);
         if (c < 0 || !isTrimmable(static_cast<char32_t>(c))) break;
         begin = next;
     }
-    int32_t end = length;
+    int64_t end = length;
     while (end > begin) {
-        int32_t previous = end;
+        // Step back to the lead byte of the last scalar (at most three
+        // continuation bytes), then decode it forwards.
+        int64_t previous = end - 1;
+        while (previous > begin && end - previous < 4 && (p[previous] & 0xC0) == 0x80) --previous;
+        int64_t next = previous;
         UChar32 c;
-        U8_PREV(p, begin, previous, c);
-        if (c < 0 || !isTrimmable(static_cast<char32_t>(c))) break;
+        U8_NEXT(p, next, end, c);
+        if (next != end || c < 0 || !isTrimmable(static_cast<char32_t>(c))) break;
         end = previous;
     }
     return text.substr(static_cast<size_t>(begin), static_cast<size_t>(end - begin));
@@ -220,8 +224,8 @@ bool hasCharacterPrefix(std::string_view text, std::string_view prefix) {
 
 std::optional<std::string_view> scalarPrefix(std::string_view text, size_t count) {
     const auto* p = reinterpret_cast<const uint8_t*>(text.data());
-    int32_t length = static_cast<int32_t>(text.size());
-    int32_t i = 0;
+    int64_t length = static_cast<int64_t>(text.size());
+    int64_t i = 0;
     for (size_t n = 0; n < count; ++n) {
         if (i >= length) return std::nullopt;
         UChar32 c;

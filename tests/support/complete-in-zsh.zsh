@@ -1,0 +1,70 @@
+# Completes command lines in a real interactive zsh, as a user pressing Tab:
+#
+#   zsh -f complete-in-zsh.zsh SCRIPT LINE...
+#
+# sources SCRIPT (or, when SCRIPT is a directory, autoloads the completion
+# functions in it through $fpath) in a zsh on a pseudo-terminal (zsh/zpty)
+# with the completion system loaded, types each LINE (in a new shell each)
+# followed by Tab, and
+# prints for each line the words that zsh lists ("offered: <word>", in their
+# order) and the command line after the completion ("line: <line>"), then
+# "--". Listed words are found by the markers that the list-colors style puts
+# around them. No marker is ever typed (the terminal echoes what is typed):
+# the set-up is read from a file.
+zmodload zsh/zpty || exit 2
+setopt extendedglob
+script=$1
+shift
+setup=$(mktemp) || exit 2
+{
+  print -r -- "stty columns 500 rows 1000 -echo"
+  print -r -- "PS1='> '; PROMPT_EOL_MARK=''; bindkey -e"
+  [[ -d $script ]] && print -r -- "fpath=(${(q)script} \$fpath)"
+  print -r -- "autoload -Uz compinit && compinit -u -D && zmodload zsh/complist"
+  print -r -- "zstyle ':completion:*:default' list-colors 'no=<NO>' 'fi=<NO>' 'di=<NO>' 'lc=' 'rc=' 'ec=</NO>'"
+  print -r -- "zstyle ':completion:*' list-separator '<D>'; unsetopt listambiguous; LISTMAX=0"
+  print -r -- "show-line() { zle -I; print -r -- \"<LINE>\${BUFFER}</LINE>\" }; zle -N show-line; bindkey '^X^L' show-line"
+  [[ -d $script ]] || print -r -- "source ${(q)script}"
+  print -r -- "print -r -- '<FRESH>'"
+} > $setup
+# Reads the shell's output into $got until it matches the pattern $1; gives
+# up after 10 seconds, showing what came.
+await() {
+  local chunk
+  local -i waited=0
+  got=""
+  while [[ $got != $~1 ]]; do
+    if zpty -r -t shell chunk; then
+      got+=$chunk
+    elif (( ++waited > 1000 )); then
+      print -u2 -r -- "waited in vain for $1 after: ${(q+)got}"
+      rm -f $setup
+      exit 2
+    else
+      sleep 0.01
+    fi
+  done
+}
+
+for line in "$@"; do
+  # A new shell for each line, so that nothing of the last one is left.
+  zpty shell zsh -f -i
+  zpty -w shell "source ${(q)setup}"
+  await '*<FRESH>*'
+  # Tab, then show the line.
+  zpty -w -n shell "$line"$'\t\C-x\C-l'
+  await '*</LINE>*'
+  zpty -d shell
+  out=${got//$'\r'/}
+  rest=${out%%<LINE>*}
+  while [[ $rest == *'<NO>'*'</NO>'* ]]; do
+    rest=${rest#*<NO>}
+    word=${rest%%</NO>*}
+    rest=${rest#*</NO>}
+    word=${word%%<D>*}
+    print -r -- "offered: ${word%%[[:space:]]#}"
+  done
+  print -r -- "line: ${${out##*<LINE>}%%</LINE>*}"
+  print -r -- "--"
+done
+rm -f $setup
