@@ -109,7 +109,9 @@ TEST(CommandLine, HostileCommandLinesNeverCrash) {
         EXPECT_FALSE(r.signaled) << args.front();
         EXPECT_FALSE(r.timedOut) << args.front();
         EXPECT_TRUE(r.status == 0 || r.status == 1 || r.status == 64) << r.status << " " << args.front();
-        if (r.status == 64) EXPECT_EQ(r.out, "");
+        if (r.status == 64) {
+            EXPECT_EQ(r.out, "");
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "ArgumentParser/HelpScreen.hpp"
 #include "ArgumentParser/ToolInfoDump.hpp"
 #include "ArgumentParser/ValidationError.hpp"
+#include "Unicode/Unicode.hpp"
 
 namespace argparse {
 namespace {
@@ -79,8 +80,17 @@ int execute(const CommandDeclaration& root, const std::vector<std::string>& word
 }
 
 void runCommandLine(const CommandDeclaration& root, int argc, char** argv) {
+    // The words are read as UTF-8 text, each ill-formed sequence standing as
+    // U+FFFD, so that no command sees bytes it cannot put into a message or a
+    // request. Words after the first "--" are handed on as they came: they
+    // belong to another program, and file names need not be UTF-8.
     std::vector<std::string> words;
-    for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);
+    bool terminated = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view word = argv[i];
+        words.push_back(terminated ? std::string(word) : unicode::repairedUTF8(word));
+        terminated = terminated || word == "--";
+    }
     const int status = execute(root, words);
     std::fflush(stdout);
     std::exit(status);
