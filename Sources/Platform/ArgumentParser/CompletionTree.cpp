@@ -6,25 +6,13 @@ namespace argparse {
 
 namespace {
 
-ArgumentDeclaration builtInFlag(std::vector<Name> names, std::string abstract) {
-    ArgumentDeclaration a;
-    a.kind = ArgumentKind::flag;
-    a.names = std::move(names);
-    a.help = std::move(abstract);
-    a.optional = true;
-    return a;
-}
-
 void addNodes(const CommandDeclaration& command, CommandPath path, std::vector<CompletionNode>& out) {
     path.push_back(&command);
     CompletionNode node;
     for (const CommandDeclaration* c : path) node.path.push_back(c->name);
     for (const ArgumentDeclaration& a : command.arguments)
         if (a.shown) node.arguments.push_back(a);
-    if (!versionOnPath(path).empty())
-        node.arguments.push_back(builtInFlag({{Name::Kind::longName, "version"}}, "Show the version."));
-    node.arguments.push_back(
-        builtInFlag({{Name::Kind::shortName, "h"}, {Name::Kind::longName, "help"}}, "Show help information."));
+    for (ArgumentDeclaration& a : builtInFlags(path)) node.arguments.push_back(std::move(a));
     for (const CommandDeclaration& sub : command.subcommands)
         if (sub.shown) node.subcommands.push_back({sub.name, sub.abstract});
     const bool isRoot = path.size() == 1;

@@ -120,6 +120,21 @@ std::string versionOnPath(const CommandPath& path) {
     return version;
 }
 
+std::vector<ArgumentDeclaration> builtInFlags(const CommandPath& path) {
+    auto flag = [](std::vector<Name> names, std::string abstract) {
+        ArgumentDeclaration a;
+        a.kind = ArgumentKind::flag;
+        a.names = std::move(names);
+        a.help = std::move(abstract);
+        a.optional = true;
+        return a;
+    };
+    std::vector<ArgumentDeclaration> flags;
+    if (!versionOnPath(path).empty()) flags.push_back(flag({{Name::Kind::longName, "version"}}, "Show the version."));
+    flags.push_back(flag({{Name::Kind::shortName, "h"}, {Name::Kind::longName, "help"}}, "Show help information."));
+    return flags;
+}
+
 std::string helpScreen(const CommandPath& path, long long width) {
     const CommandDeclaration& command = *path.back();
 

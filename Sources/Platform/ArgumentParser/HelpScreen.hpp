@@ -14,6 +14,10 @@ inline constexpr const char* helpSubcommandAbstract = "Show subcommand help info
 // The version text that applies on this path: the last non-empty one.
 std::string versionOnPath(const CommandPath& path);
 
+// The flags every command answers to without declaring them: --version
+// (when a command on the path has a version) and -h/--help.
+std::vector<ArgumentDeclaration> builtInFlags(const CommandPath& path);
+
 // The help screen of the last command on `path`, without the final line feed.
 std::string helpScreen(const CommandPath& path, long long width);
 

@@ -97,15 +97,6 @@ json argumentObject(const ArgumentDeclaration& a) {
     return o;
 }
 
-ArgumentDeclaration builtInFlag(std::vector<Name> names, std::string abstract) {
-    ArgumentDeclaration a;
-    a.kind = ArgumentKind::flag;
-    a.names = std::move(names);
-    a.help = std::move(abstract);
-    a.optional = true;
-    return a;
-}
-
 CommandDeclaration helpSubcommand() {
     CommandDeclaration help;
     help.name = "help";
@@ -137,10 +128,7 @@ json commandObject(const CommandDeclaration& command, const CommandPath& supers,
     json arguments = json::array();
     for (const ArgumentDeclaration& a : command.arguments) arguments.push_back(argumentObject(a));
     if (builtInHelp) {
-        if (!versionOnPath(path).empty())
-            arguments.push_back(argumentObject(builtInFlag({{Name::Kind::longName, "version"}}, "Show the version.")));
-        arguments.push_back(argumentObject(builtInFlag(
-            {{Name::Kind::shortName, "h"}, {Name::Kind::longName, "help"}}, "Show help information.")));
+        for (const ArgumentDeclaration& a : builtInFlags(path)) arguments.push_back(argumentObject(a));
     }
     if (!arguments.empty()) o["arguments"] = arguments;
     return o;
