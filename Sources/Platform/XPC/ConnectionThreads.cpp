@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -21,6 +22,19 @@ struct PoolThread {
     std::condition_variable given;  // work was handed to this thread while idle
     ThreadWork work;                // under the pool's mutex while the thread is idle
 };
+
+// A new eventfd, never one of the standard descriptors: it lives as long as
+// its thread, and a process started with standard output closed must not
+// find its output going into it.
+int wakeDescriptor() {
+    int fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (fd < 0 || fd > STDERR_FILENO) return fd;
+    int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    int error = errno;
+    ::close(fd);
+    errno = error;
+    return moved;
+}
 
 class Pool {
 public:
@@ -38,7 +52,7 @@ public:
             }
         }
         auto* thread = new PoolThread;
-        thread->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        thread->wakeFd = wakeDescriptor();
         if (thread->wakeFd < 0) {
             int error = errno;
             delete thread;
