@@ -126,6 +126,9 @@ struct ConnectionState : std::enable_shared_from_this<ConnectionState> {
             call = Call{};  // the handlers go before the work counts as over
             lock.lock();
         }
+        // The next connection, which may start as soon as this one reports
+        // its end, gets this thread instead of starting another.
+        connectionThreadIsFinishing();
         running = false;
         runner = std::thread::id();
         runnerWakeFd = -1;

@@ -19,9 +19,14 @@ namespace {
 
 struct PoolThread {
     int wakeFd = -1;
-    std::condition_variable given;  // work was handed to this thread while idle
-    ThreadWork work;                // under the pool's mutex while the thread is idle
+    // Under the pool's mutex:
+    std::condition_variable given;  // work was handed to this thread
+    ThreadWork work;                // handed over, not yet started
+    bool listedIdle = false;        // in the pool's idle list
 };
+
+// The pool thread that the current thread is, if any.
+thread_local PoolThread* currentPoolThread = nullptr;
 
 // A new eventfd, never one of the standard descriptors: it lives as long as
 // its thread, and a process started with standard output closed must not
@@ -45,6 +50,7 @@ public:
                 // The thread that went idle last: its stack and caches are the warmest.
                 PoolThread* thread = idle_.back();
                 idle_.pop_back();
+                thread->listedIdle = false;
                 thread->work = std::move(work);
                 lock.unlock();
                 thread->given.notify_one();
@@ -68,16 +74,34 @@ public:
         }
     }
 
+    void finishing(PoolThread* thread) {
+        std::lock_guard guard(mutex_);
+        listIdle(thread);
+    }
+
 private:
-    // A pool thread: runs its work, then waits idle for the next.
+    // A pool thread: runs the work handed to it, then waits idle for more.
     void serve(PoolThread* self) {
+        currentPoolThread = self;
+        std::unique_lock lock(mutex_);
         for (;;) {
-            self->work(self->wakeFd);
-            self->work = nullptr;  // whatever the work held goes now, not when the next comes
-            std::unique_lock lock(mutex_);
-            idle_.push_back(self);
             self->given.wait(lock, [self] { return static_cast<bool>(self->work); });
+            ThreadWork current = std::move(self->work);
+            self->work = nullptr;
+            lock.unlock();
+            current(self->wakeFd);
+            current = nullptr;  // whatever the work held goes now, not when the next comes
+            lock.lock();
+            listIdle(self);
         }
+    }
+
+    // With the mutex held. A thread that was handed new work while finishing
+    // the last stays off the list.
+    void listIdle(PoolThread* thread) {
+        if (thread->listedIdle || thread->work) return;
+        idle_.push_back(thread);
+        thread->listedIdle = true;
     }
 
     std::mutex mutex_;
@@ -94,6 +118,10 @@ Pool& pool() {
 }  // namespace
 
 void runOnConnectionThread(ThreadWork work) { pool().run(std::move(work)); }
+
+void connectionThreadIsFinishing() {
+    if (currentPoolThread != nullptr) pool().finishing(currentPoolThread);
+}
 
 void resetWake(int wakeFd) {
     std::uint64_t count = 0;

@@ -22,6 +22,12 @@ using ThreadWork = std::function<void(int wakeFd)>;
 // Runs `work` on an idle connection thread, or on a new one. Returns at once.
 void runOnConnectionThread(ThreadWork work);
 
+// Called by work in its last steps, which must not wait on anything: its
+// thread counts as idle from now on, so that work given to the pool once this
+// work has reported its end goes to this thread (and starts when this work
+// returns) instead of starting another thread. Does nothing on other threads.
+void connectionThreadIsFinishing();
+
 // Empties a wake descriptor that was written to, so that its next wait blocks.
 void resetWake(int wakeFd);
 
