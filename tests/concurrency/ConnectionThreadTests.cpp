@@ -56,8 +56,8 @@ struct CallEnd {
 // handlers counts; later ones are counted apart.
 class Sending {
 public:
-    Sending(const std::string& dir, std::string argument)
-        : connection_(serviceIn(dir), xpc::ConnectionOptions::none) {
+    // On the service whose directory useService() set.
+    explicit Sending(std::string argument) : connection_(service, xpc::ConnectionOptions::none) {
         connection_.setRemoteObjectInterface(rawInterface());
         connection_.resume();
         ended_ = promise_.get_future();
@@ -82,12 +82,6 @@ public:
     }
 
 private:
-    // The service's name, once the runtime directory that holds it is set.
-    static const std::string& serviceIn(const std::string& dir) {
-        ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-        return service;
-    }
-
     struct Shared {
         std::mutex mutex;
         int calls = 0;
@@ -106,6 +100,9 @@ private:
     }();
     xpc::Connection connection_;
 };
+
+// Points new connections at the test's service; before any sender starts.
+void useService(const testsupport::LocalService& local) { ::setenv("XDG_RUNTIME_DIR", local.dir().c_str(), 1); }
 
 // Reads a call's two frames and answers with its argument.
 void echo(int fd, int) {
@@ -129,10 +126,11 @@ std::size_t threadCount() {
 
 TEST(ConnectionThreads, SequentialConnectionsRunOnOneReusedThread) {
     testsupport::LocalService local(service, echo);
+    useService(local);
     std::optional<pid_t> first;
     std::size_t threadsBefore = 0;
     for (int i = 0; i < 30; ++i) {
-        Sending sending(local.dir(), "call " + std::to_string(i));
+        Sending sending("call " + std::to_string(i));
         CallEnd end = sending.end();
         sending.connection().invalidate();
         EXPECT_EQ(end.reply, "call " + std::to_string(i));
@@ -166,8 +164,9 @@ TEST(ConnectionThreads, ConnectionsInFlightAtOnceEachHaveTheirOwnThread) {
         lock.unlock();
         xpc::writeAll(fd, xpc::encodeFrame(both ? "together" : "alone"));
     });
-    Sending a(local.dir(), "a");
-    Sending b(local.dir(), "b");
+    useService(local);
+    Sending a("a");
+    Sending b("b");
     CallEnd endA = a.end();
     CallEnd endB = b.end();
     EXPECT_EQ(endA.reply, "together");
@@ -187,13 +186,14 @@ TEST(ConnectionThreads, InvalidateInterruptsABlockedReadOnAReusedThreadWhichThen
         secondCallRead.set_value();
         drainUntilClosed(fd);
     });
+    useService(local);
 
-    Sending warm(local.dir(), "warm");
+    Sending warm("warm");
     CallEnd warmEnd = warm.end();
     warm.connection().invalidate();
     ASSERT_EQ(warmEnd.reply, "warm");
 
-    Sending blocked(local.dir(), "never answered");
+    Sending blocked("never answered");
     ASSERT_EQ(secondCallRead.get_future().wait_for(20s), std::future_status::ready);
     blocked.connection().invalidate();  // returns once the thread's work is over
     EXPECT_EQ(blocked.handlerCalls(), 1);
@@ -203,7 +203,7 @@ TEST(ConnectionThreads, InvalidateInterruptsABlockedReadOnAReusedThreadWhichThen
     EXPECT_EQ(blockedEnd.thread, warmEnd.thread);
 
     // The interruption is not left behind for the thread's next connection.
-    Sending next(local.dir(), "next");
+    Sending next("next");
     CallEnd nextEnd = next.end();
     next.connection().invalidate();
     EXPECT_EQ(nextEnd.reply, "next");
@@ -212,7 +212,7 @@ TEST(ConnectionThreads, InvalidateInterruptsABlockedReadOnAReusedThreadWhichThen
 
 TEST(ConnectionThreads, AHandlerMayInvalidateItsOwnConnection) {
     testsupport::LocalService local(service, echo);
-    ::setenv("XDG_RUNTIME_DIR", local.dir().c_str(), 1);
+    useService(local);
     for (int i = 0; i < 20; ++i) {
         xpc::Connection connection(service, xpc::ConnectionOptions::none);
         connection.setRemoteObjectInterface(rawInterface());
@@ -229,7 +229,7 @@ TEST(ConnectionThreads, AHandlerMayInvalidateItsOwnConnection) {
         connection.invalidate();  // waits until the handler has returned
     }
     // The thread went back to the pool and serves the next connection.
-    Sending after(local.dir(), "after");
+    Sending after("after");
     EXPECT_EQ(after.end().reply, "after");
     after.connection().invalidate();
 }
@@ -260,6 +260,7 @@ TEST(ConnectionThreads, ManyConnectionsFromSeveralSendersAllEndOnAsFewThreadsAsA
     testsupport::LocalService local(service, [](int fd, int number) {
         if (number % 3 != 0) echo(fd, number);
     });
+    useService(local);
     constexpr int senders = 4;
     constexpr int sendingsEach = 60;
     std::mutex mutex;
@@ -269,7 +270,7 @@ TEST(ConnectionThreads, ManyConnectionsFromSeveralSendersAllEndOnAsFewThreadsAsA
     for (int s = 0; s < senders; ++s) {
         threads.emplace_back([&] {
             for (int i = 0; i < sendingsEach; ++i) {
-                Sending sending(local.dir(), "x");
+                Sending sending("x");
                 CallEnd end = sending.end();
                 sending.connection().invalidate();
                 std::lock_guard guard(mutex);
