@@ -19,6 +19,11 @@ std::string_view ItemKind::rawValue() const {
 }
 
 std::optional<ItemKind> ItemKind::fromRawValue(std::string_view raw) {
+  // The raw values are distinct ASCII texts, none canonically equivalent to
+  // another, so a raw value that matches byte for byte is the answer.
+  for (ItemKind kind : allCases) {
+    if (kind.rawValue() == raw) return kind;
+  }
   for (ItemKind kind : allCases) {
     if (sameText(kind.rawValue(), raw)) return kind;
   }

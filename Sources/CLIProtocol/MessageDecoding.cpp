@@ -1,5 +1,6 @@
 #include <nlohmann/json.hpp>
 
+#include "CLIProtocol/DirectDecoding.hpp"
 #include "CLIProtocol/JSONReader.hpp"
 #include "CLIProtocol/MessageCoding.hpp"
 #include "CLIProtocol/MessageKeys.hpp"
@@ -103,13 +104,22 @@ AgentResponse readResponse(const json& value, const CodingPath& path) {
 AgentRequest decodeRequest(std::string_view bytes) { return readRequest(parseWireJSON(bytes), {}); }
 
 AgentResponse decodeResponse(std::string_view bytes) {
-  return readResponse(parseWireJSON(bytes), {});
+  if (std::optional<AgentResponse> response = decodeResponseDirectly(bytes)) return std::move(*response);
+  return decodeResponseByTree(bytes);
 }
 
 AgentResponse decodeTakenResponse(std::string&& bytes) {
+  if (std::optional<AgentResponse> response = decodeResponseDirectly(bytes)) {
+    std::string().swap(bytes);
+    return std::move(*response);
+  }
   const json document = parseWireJSON(bytes);
   std::string().swap(bytes);
   return readResponse(document, {});
+}
+
+AgentResponse decodeResponseByTree(std::string_view bytes) {
+  return readResponse(parseWireJSON(bytes), {});
 }
 
 AgentError decodeError(std::string_view bytes) { return readError(parseWireJSON(bytes), {}); }

@@ -4,33 +4,39 @@ namespace morvessa {
 
 namespace {
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// Each byte's hexadecimal value, or invalidDigit.
+constexpr std::uint8_t invalidDigit = 0x80;
+constexpr std::array<std::uint8_t, 256> hexValues = [] {
+  std::array<std::uint8_t, 256> values{};
+  values.fill(invalidDigit);
+  for (int c = 0; c < 10; ++c) values['0' + c] = static_cast<std::uint8_t>(c);
+  for (int c = 0; c < 6; ++c) {
+    values['a' + c] = static_cast<std::uint8_t>(10 + c);
+    values['A' + c] = static_cast<std::uint8_t>(10 + c);
+  }
+  return values;
+}();
 
-bool isDashPosition(std::size_t i) { return i == 8 || i == 13 || i == 18 || i == 23; }
+// Where the two digits of each byte stand in the text; dashes at 8, 13, 18, 23.
+constexpr std::array<std::uint8_t, 16> digitOffsets = {0,  2,  4,  6,  9,  11, 14, 16,
+                                                        19, 21, 24, 26, 28, 30, 32, 34};
 
 }  // namespace
 
 std::optional<UUID> UUID::fromString(std::string_view text) {
-  if (text.size() != 36) return std::nullopt;
-  UUID id;
-  std::size_t nibble = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (isDashPosition(i)) {
-      if (text[i] != '-') return std::nullopt;
-      continue;
-    }
-    int value = hexValue(text[i]);
-    if (value < 0) return std::nullopt;
-    auto& byte = id.bytes[nibble / 2];
-    byte = static_cast<std::uint8_t>(nibble % 2 == 0 ? value << 4 : byte | value);
-    ++nibble;
+  if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-') {
+    return std::nullopt;
   }
-  return id;
+  std::array<std::uint8_t, 16> bytes;
+  unsigned invalid = 0;
+  for (std::size_t i = 0; i < digitOffsets.size(); ++i) {
+    const unsigned high = hexValues[static_cast<unsigned char>(text[digitOffsets[i]])];
+    const unsigned low = hexValues[static_cast<unsigned char>(text[digitOffsets[i] + 1])];
+    invalid |= high | low;
+    bytes[i] = static_cast<std::uint8_t>(high << 4 | low);
+  }
+  if (invalid & invalidDigit) return std::nullopt;
+  return UUID{bytes};
 }
 
 std::string UUID::uuidString() const {

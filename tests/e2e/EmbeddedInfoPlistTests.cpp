@@ -4,6 +4,10 @@
 #include <sstream>
 #include <string>
 
+#include "Bundle/PropertyListReader.hpp"
+#include "MorvessaCLI/VersionText.hpp"
+#include "Subprocess.hpp"
+
 namespace {
 
 std::string fileBytes(const std::string& path) {
@@ -15,9 +19,14 @@ std::string fileBytes(const std::string& path) {
 
 }  // namespace
 
-// The tool's image carries the repository's property list byte for byte.
-TEST(EmbeddedInfoPlist, TheBinaryCarriesTheRepositoryList) {
-  const std::string plist = fileBytes(MORVESSA_SOURCE_DIR "/MorvessaCLI/Info.plist");
-  ASSERT_NE(plist.find("<key>CFBundleShortVersionString</key>"), std::string::npos);
-  EXPECT_NE(fileBytes(MORVESSA_BIN).find(plist), std::string::npos);
+// The tool's image carries the repository's property list: its version
+// option follows whatever the list says, not a copy kept elsewhere.
+TEST(EmbeddedInfoPlist, TheVersionFollowsTheRepositoryList) {
+  const auto info = bundle::infoDictionaryFromPropertyList(fileBytes(MORVESSA_SOURCE_DIR "/MorvessaCLI/Info.plist"));
+  ASSERT_TRUE(info);
+  const std::string expected = morvessa::versionText(&*info);
+  ASSERT_FALSE(expected.empty());
+  const auto r = testsupport::runProcess(MORVESSA_BIN, {"--version"}, {});
+  EXPECT_EQ(r.out, expected + "\n");
+  EXPECT_EQ(r.status, 0);
 }

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "MorvessaCLI/Parsing/BashCompletion.hpp"
 
@@ -62,6 +63,23 @@ TEST(BashCompletion, LeavesOutNamesWithControlOrFormatScalars) {
     };
     for (const char* name : names) EXPECT_EQ(BashCompletion::word(name), std::nullopt) << name;
     EXPECT_EQ(BashCompletion::word(std::string_view("nul\0x", 5)), std::nullopt);
+}
+
+// word() takes a shortcut for names in ASCII; it must give what the
+// character-by-character path gives.
+TEST(BashCompletion, ASCIINamesGetTheWordsOfTheGeneralPath) {
+    std::vector<std::string> names;
+    for (int a = 0; a < 0x80; ++a) {
+        names.emplace_back(1, static_cast<char>(a));
+        for (int b = 0; b < 0x80; ++b) names.push_back({static_cast<char>(a), static_cast<char>(b)});
+    }
+    const char* more[] = {"", "item-00042", "My Site", "a\r\nb", "x\r\n", "\r\n", "$(rm -rf ~)",
+                          "'\"`*?[]{}|&;<>", "Room 101", "~user/path", "tab\tand\x7F",
+                          // Beyond ASCII: the general path alone, whatever comes first.
+                          "Caf\xC3\xA9 #1", "\tCaf\xC3\xA9", "a\xCC\x81-b", "bad \xFF byte", "\xE0\xB5\x8E;id"};
+    names.insert(names.end(), std::begin(more), std::end(more));
+    for (const std::string& name : names)
+        EXPECT_EQ(BashCompletion::word(name), BashCompletion::wordByCharacters(name)) << name;
 }
 
 }  // namespace

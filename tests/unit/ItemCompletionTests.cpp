@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "MorvessaCLI/ItemCompletion.hpp"
+#include "Unicode/Unicode.hpp"
 
 namespace {
 
@@ -34,6 +37,32 @@ TEST(ItemCompletion, PrefixMatchesWithoutCaseOnWholeCharacters) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(morvessa::itemNameMatches(c.name, c.prefix), c.matches) << c.name << " / " << c.prefix;
+}
+
+// itemNameMatches takes a shortcut when both texts are ASCII; it must agree
+// with the general test on lower-cased whole characters.
+TEST(ItemCompletion, ASCIIPrefixTestAgreesWithTheGeneralOne) {
+    const auto general = [](std::string_view name, std::string_view prefix) {
+        return unicode::hasCharacterPrefix(unicode::lowercased(name), unicode::lowercased(prefix));
+    };
+    std::string name(2, ' ');
+    std::string prefix(1, ' ');
+    for (int a = 0; a < 0x80; ++a) {
+        for (int b = 0; b < 0x80; ++b) {
+            name[0] = static_cast<char>(a);
+            name[1] = static_cast<char>(b);
+            for (int c = 0; c < 0x80; ++c) {
+                prefix[0] = static_cast<char>(c);
+                ASSERT_EQ(morvessa::itemNameMatches(name, prefix), general(name, prefix)) << a << " " << b << " / " << c;
+            }
+            ASSERT_EQ(morvessa::itemNameMatches(name, unicode::lowercased(name)), general(name, unicode::lowercased(name)));
+        }
+    }
+    const std::pair<const char*, const char*> more[] = {
+        {"GitHub", "gItH"}, {"a\r\nb", "A\r"}, {"a\r\nb", "a\r\n"}, {"a\rb", "a\r"}, {"ab", "abc"},
+        {"@[`{", "@[`{"}, {"Caf\xC3\xA9", "CAF"}, {"cafe", "Caf\xC3\xA9"}, {"e\xCC\x81", "e"},
+    };
+    for (const auto& [n, p] : more) EXPECT_EQ(morvessa::itemNameMatches(n, p), general(n, p)) << n << " / " << p;
 }
 
 TEST(ItemCompletion, CandidatesKeepTheAgentsOrderAndDuplicates) {

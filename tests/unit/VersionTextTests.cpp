@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "Bundle/InfoDictionary.hpp"
+#include "Bundle/PropertyListReader.hpp"
 #include "CLIProtocol/AgentConnection.hpp"
 #include "MorvessaCLI/VersionText.hpp"
 
@@ -17,8 +17,8 @@ std::string plist(const std::string& entries) {
 
 const std::string shortVersion = "<key>CFBundleShortVersionString</key><string>2.98.0</string>";
 
-std::string repositoryInfoPlist() {
-  std::ifstream file(MORVESSA_SOURCE_DIR "/MorvessaCLI/Info.plist", std::ios::binary);
+std::string fileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
   std::stringstream bytes;
   bytes << file.rdbuf();
   return bytes.str();
@@ -45,7 +45,7 @@ TEST(VersionText, RuleOverTheDictionary) {
       {"empty short version", "<key>CFBundleShortVersionString</key><string></string>", ""},
   };
   for (const auto& c : cases) {
-    auto info = bundle::InfoDictionary::fromBytes(plist(c.entries));
+    auto info = bundle::infoDictionaryFromPropertyList(plist(c.entries));
     ASSERT_TRUE(info) << c.label;
     EXPECT_EQ(morvessa::versionText(&*info), c.expected) << c.label;
   }
@@ -55,12 +55,12 @@ TEST(VersionText, RuleOverTheDictionary) {
 TEST(VersionText, PropertyListsThatHoldNoDictionary) {
   for (const std::string& bytes : {std::string(), std::string("not a plist"),
                                   std::string(R"(<plist version="1.0"><array/></plist>)")}) {
-    EXPECT_FALSE(bundle::InfoDictionary::fromBytes(bytes)) << bytes;
+    EXPECT_FALSE(bundle::infoDictionaryFromPropertyList(bytes)) << bytes;
   }
 }
 
 TEST(VersionText, RepositoryPropertyList) {
-  auto info = bundle::InfoDictionary::fromBytes(repositoryInfoPlist());
+  auto info = bundle::infoDictionaryFromPropertyList(fileBytes(MORVESSA_SOURCE_DIR "/MorvessaCLI/Info.plist"));
   ASSERT_TRUE(info);
   EXPECT_EQ(morvessa::versionText(&*info), "2.98.0 (190)");
   EXPECT_EQ(info->text("CFBundleIdentifier"), std::string(morvessa::AgentService::cliIdentifier));
@@ -72,15 +72,27 @@ TEST(VersionText, RepositoryPropertyList) {
   EXPECT_EQ(info->size(), 9u);
 }
 
-// This test program carries the tool's property list the way the tool does,
-// so the run-time reading is exercised in-process.
+// This test program carries a property list the way the tool carries its own
+// (see tests/CMakeLists.txt): one whose texts need escaping when compiled
+// into the image, and values that are not texts.
 #include "Bundle/MainBundle.hpp"
-BUNDLE_EMBED_INFO_PLIST(MORVESSA_SOURCE_DIR "/MorvessaCLI/Info.plist");
 
 TEST(VersionText, ReadsTheEmbeddedPropertyList) {
   const bundle::InfoDictionary* info = bundle::mainInfoDictionary();
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info, bundle::mainInfoDictionary());
-  EXPECT_EQ(info->text("CFBundleIdentifier"), std::string(morvessa::AgentService::cliIdentifier));
-  EXPECT_EQ(morvessa::versionText(), "2.98.0 (190)");
+
+  const auto expected =
+      bundle::infoDictionaryFromPropertyList(fileBytes(MORVESSA_SOURCE_DIR "/tests/unit/data/Tricky-Info.plist"));
+  ASSERT_TRUE(expected);
+  ASSERT_EQ(info->size(), expected->size());
+  for (std::size_t i = 0; i < info->size(); ++i) {
+    EXPECT_EQ(info->entries()[i].key, expected->entries()[i].key) << i;
+    EXPECT_EQ(info->entries()[i].text, expected->entries()[i].text) << i;
+  }
+  EXPECT_EQ(info->text("CFBundleShortVersionString"), "3.0 \"beta\" \\ ??/ ??= */ // \u00fc \U0001F511");
+  EXPECT_EQ(info->text("Tab\tAnd\nLine"), "a\tb\nc\x7f");
+  EXPECT_EQ(info->text("Number"), std::nullopt);
+  EXPECT_EQ(info->size(), 6u);
+  EXPECT_EQ(morvessa::versionText(), "3.0 \"beta\" \\ ??/ ??= */ // \u00fc \U0001F511 ()");
 }

@@ -1,5 +1,7 @@
 #include "MorvessaCLI/Parsing/BashCompletion.hpp"
 
+#include <array>
+
 #include "Unicode/Unicode.hpp"
 
 namespace morvessa {
@@ -8,13 +10,53 @@ namespace {
 
 bool isLetterOrNumber(char32_t c) { return unicode::isAlphabetic(c) || unicode::isNumeric(c); }
 
-bool isASCIILetterOrDigit(char32_t c) {
+constexpr bool isASCIILetterOrDigit(char32_t c) {
     return (c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z');
 }
+
+// What the word does with each byte of a name in ASCII. In ASCII every
+// character is one byte (CR LF, the one pair that joins, is made of
+// controls), the controls are the bytes below 0x20 and 0x7F, and the only
+// letters and numbers are 0-9, A-Z and a-z.
+enum ByteClass : unsigned char { copied = 0, escaped = 1, control = 2, beyondASCII = 4 };
+
+constexpr std::array<unsigned char, 256> byteClasses = [] {
+    std::array<unsigned char, 256> classes{};
+    for (unsigned c = 0; c < 256; ++c) {
+        if (c >= 0x80) {
+            classes[c] = beyondASCII;
+        } else if (c < 0x20 || c == 0x7F) {
+            classes[c] = control;
+        } else {
+            classes[c] = isASCIILetterOrDigit(c) ? copied : escaped;
+        }
+    }
+    return classes;
+}();
 
 }  // namespace
 
 std::optional<std::string> BashCompletion::word(std::string_view name) {
+    unsigned char seen = 0;
+    std::size_t escapes = 0;
+    for (unsigned char c : name) {
+        seen |= byteClasses[c];
+        escapes += byteClasses[c] & escaped;
+    }
+    if (seen & beyondASCII) return wordByCharacters(name);
+    if (seen & control) return std::nullopt;
+    // Every byte that needs one gets the backslash already in place before it
+    // (its class is 1, the others' 0).
+    std::string out(name.size() + escapes, '\\');
+    char* next = out.data();
+    for (unsigned char c : name) {
+        next += byteClasses[c];
+        *next++ = static_cast<char>(c);
+    }
+    return out;
+}
+
+std::optional<std::string> BashCompletion::wordByCharacters(std::string_view name) {
     // bash would show a control or format character as a raw byte sequence,
     // or act on it (tab, line feed); such names are left out.
     for (char32_t c : unicode::scalars(name))
