@@ -1,6 +1,5 @@
 #include "MorvessaCLI/AgentClient.hpp"
 
-#include <future>
 #include <memory>
 
 #include "CLIProtocol/AgentConnection.hpp"
@@ -66,8 +65,7 @@ AgentResponse AgentClient::send(const AgentRequest& request, std::optional<std::
     }
 
     WaitingContinuation continuation;
-    std::future<SendingOutcome> resumed = continuation.get_future();
-    auto guard = std::make_shared<ResumeOnce>(std::move(continuation));
+    auto guard = std::make_shared<ResumeOnce>(continuation);
     // The time-out is the sender's own wait running out; no thread of its own
     // (a command such as `run` makes hundreds of sendings).
     const auto deadline = std::chrono::steady_clock::now() + timeout.value_or(std::chrono::nanoseconds::zero());
@@ -80,10 +78,10 @@ AgentResponse AgentClient::send(const AgentRequest& request, std::optional<std::
         guard->resumeThrowing(AgentClientError::unavailable());
     }
 
-    if (timeout && resumed.wait_until(deadline) == std::future_status::timeout) {
+    if (timeout && !continuation.waitUntil(deadline)) {
         guard->resumeThrowing(AgentClientError::notResponding());
     }
-    SendingOutcome outcome = resumed.get();
+    SendingOutcome outcome = continuation.take();
     connection.invalidate();
     if (const auto* error = std::get_if<AgentClientError>(&outcome)) throw *error;
     std::string reply = std::get<std::string>(std::move(outcome));

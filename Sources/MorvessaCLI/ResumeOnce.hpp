@@ -3,7 +3,9 @@
 // first resumes the waiting sender, and every later call finds it empty.
 #pragma once
 
-#include <future>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -19,19 +21,54 @@ namespace morvessa {
 // sender throws the error itself.
 using SendingOutcome = std::variant<std::string, AgentClientError>;
 
-// The suspended sending: resumed once, with the reply bytes or with an error.
-using WaitingContinuation = std::promise<SendingOutcome>;
+// The suspended sending: the sender keeps one copy and waits on it, the guard
+// another, with which it resumes the sender once. A mutex and a condition
+// variable rather than a promise: a promise's hand-over costs each sending
+// three futex calls on process-shared words where this costs one private one.
+class WaitingContinuation {
+public:
+    WaitingContinuation() : state_(std::make_shared<State>()) {}
+
+    void resume(SendingOutcome outcome) const {
+        {
+            std::lock_guard guard(state_->mutex);
+            state_->outcome = std::move(outcome);
+        }
+        state_->resumed.notify_one();
+    }
+
+    // Whether the sending was resumed before the deadline.
+    bool waitUntil(std::chrono::steady_clock::time_point deadline) const {
+        std::unique_lock lock(state_->mutex);
+        return state_->resumed.wait_until(lock, deadline, [this] { return state_->outcome.has_value(); });
+    }
+
+    // Waits as long as it takes, then hands out the outcome.
+    SendingOutcome take() const {
+        std::unique_lock lock(state_->mutex);
+        state_->resumed.wait(lock, [this] { return state_->outcome.has_value(); });
+        return std::move(*state_->outcome);
+    }
+
+private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable resumed;
+        std::optional<SendingOutcome> outcome;
+    };
+    std::shared_ptr<State> state_;
+};
 
 class ResumeOnce {
 public:
     explicit ResumeOnce(WaitingContinuation continuation) : continuation_(std::move(continuation)) {}
 
     void resumeReturning(std::string bytes) {
-        if (auto continuation = take()) continuation->set_value(std::move(bytes));
+        if (auto continuation = take()) continuation->resume(std::move(bytes));
     }
 
     void resumeThrowing(AgentClientError error) {
-        if (auto continuation = take()) continuation->set_value(error);
+        if (auto continuation = take()) continuation->resume(error);
     }
 
 private:

@@ -33,8 +33,7 @@ TEST(ResumeOnce, OfThreeRacingCallsExactlyOneResumes) {
     int errors = 0;
     for (int round = 0; round < rounds; ++round) {
         morvessa::WaitingContinuation continuation;
-        auto resumed = continuation.get_future();
-        morvessa::ResumeOnce guard(std::move(continuation));
+        morvessa::ResumeOnce guard(continuation);
         std::barrier start(3);
         std::thread reply([&] {
             start.arrive_and_wait();
@@ -51,7 +50,7 @@ TEST(ResumeOnce, OfThreeRacingCallsExactlyOneResumes) {
         reply.join();
         handler.join();
         timeout.join();
-        auto outcome = resumed.get();
+        auto outcome = continuation.take();
         (std::holds_alternative<std::string>(outcome) ? replies : errors)++;
     }
     EXPECT_EQ(replies + errors, rounds);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -9,11 +10,11 @@
 #include <utility>
 
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "XPC/ConnectionThreads.hpp"
 #include "XPC/Frames.hpp"
 #include "XPC/PeerCredentials.hpp"
 #include "XPC/ServicePath.hpp"
@@ -41,73 +42,135 @@ struct Socket {
 
 }  // namespace
 
-struct ConnectionState {
+struct ConnectionState : std::enable_shared_from_this<ConnectionState> {
     std::string socketPath;
     Interface interface;
-    int wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
 
     std::mutex mutex;
-    std::condition_variable changed;
+    std::condition_variable finished;  // the connection's work on a pool thread ended
     bool resumed = false;
     bool invalidated = false;
     std::deque<Call> calls;
-    std::thread thread;
-
-    ~ConnectionState() {
-        if (wakeFd >= 0) ::close(wakeFd);
-    }
+    // While a pool thread has the queued calls: that thread and its wake
+    // descriptor (known once it has started), and whether invalidate wrote to it.
+    bool running = false;
+    std::thread::id runner;
+    int runnerWakeFd = -1;
+    bool woken = false;
 
     void enqueue(Call call) {
-        {
-            std::lock_guard guard(mutex);
-            if (!invalidated) {
-                calls.push_back(std::move(call));
-                changed.notify_all();
-                return;
+        std::unique_lock lock(mutex);
+        if (!invalidated) {
+            calls.push_back(std::move(call));
+            if (resumed && claimThread()) {
+                lock.unlock();
+                startThread();
             }
+            return;
         }
+        lock.unlock();
         // A call on an invalidated connection fails at once, still on the
         // connection's side of things: never inside the caller's frame.
-        std::thread([handler = std::move(call.errorHandler)] {
+        runOnConnectionThread([handler = std::move(call.errorHandler)](int) {
             if (handler) handler(invalidatedError);
-        }).detach();
+        });
     }
 
-    // The connection's thread: performs queued calls until invalidated.
-    static void run(std::shared_ptr<ConnectionState> self) {
-        for (;;) {
-            Call call;
+    void resume() {
+        std::unique_lock lock(mutex);
+        if (resumed || invalidated) return;
+        resumed = true;
+        if (claimThread()) {
+            lock.unlock();
+            startThread();
+        }
+    }
+
+    // With the mutex held: whether queued calls need a thread, which the
+    // caller then starts with startThread() after letting the mutex go.
+    bool claimThread() {
+        if (running || calls.empty()) return false;
+        running = true;
+        return true;
+    }
+
+    void startThread() {
+        try {
+            runOnConnectionThread([self = shared_from_this()](int wakeFd) { self->run(wakeFd); });
+        } catch (...) {
             {
-                std::unique_lock lock(self->mutex);
-                self->changed.wait(lock, [&] { return self->invalidated || !self->calls.empty(); });
-                if (self->invalidated) break;
-                call = std::move(self->calls.front());
-                self->calls.pop_front();
+                std::lock_guard guard(mutex);
+                running = false;
             }
-            self->perform(call);
-        }
-        std::deque<Call> abandoned;
-        {
-            std::lock_guard guard(self->mutex);
-            abandoned.swap(self->calls);
-        }
-        for (auto& call : abandoned) {
-            if (call.errorHandler) call.errorHandler(invalidatedError);
+            finished.notify_all();
+            throw;
         }
     }
 
-    void perform(Call& call) {
+    // On a pool thread: performs the queued calls, or fails them once the
+    // connection is invalidated, then gives the thread back.
+    void run(int wakeFd) {
+        std::unique_lock lock(mutex);
+        runner = std::this_thread::get_id();
+        runnerWakeFd = wakeFd;
+        while (!calls.empty()) {
+            Call call = std::move(calls.front());
+            calls.pop_front();
+            bool abandoned = invalidated;
+            lock.unlock();
+            if (abandoned) {
+                if (call.errorHandler) call.errorHandler(invalidatedError);
+            } else {
+                perform(call, wakeFd);
+            }
+            call = Call{};  // the handlers go before the work counts as over
+            lock.lock();
+        }
+        // The next connection, which may start as soon as this one reports
+        // its end, gets this thread instead of starting another.
+        connectionThreadIsFinishing();
+        running = false;
+        runner = std::thread::id();
+        runnerWakeFd = -1;
+        bool wasWoken = std::exchange(woken, false);
+        lock.unlock();
+        finished.notify_all();
+        // The thread's next work must not find this wake.
+        if (wasWoken) resetWake(wakeFd);
+    }
+
+    // Interrupts a wait of the connection's thread and waits until its work
+    // is over, unless called from that very work (one of its handlers).
+    void invalidate() {
+        std::unique_lock lock(mutex);
+        invalidated = true;
+        // Calls queued on a connection that was never resumed can only fail.
+        if (!resumed && claimThread()) {
+            lock.unlock();
+            startThread();
+            lock.lock();
+        }
+        if (!running || runner == std::this_thread::get_id()) return;
+        if (!woken && runnerWakeFd >= 0) {
+            woken = true;
+            std::uint64_t one = 1;
+            [[maybe_unused]] ssize_t written = ::write(runnerWakeFd, &one, sizeof one);
+        }
+        finished.wait(lock, [this] { return !running; });
+    }
+
+    void perform(Call& call, int wakeFd) {
         std::string reply;
-        if (auto failure = exchange(call, reply)) {
+        if (auto failure = exchange(call, reply, wakeFd)) {
             if (call.errorHandler) call.errorHandler(*failure);
             return;
         }
         if (call.reply) call.reply(std::move(reply));
     }
 
-    std::optional<Error> exchange(const Call& call, std::string& reply) {
+    std::optional<Error> exchange(const Call& call, std::string& reply, int wakeFd) {
         Socket socket;
-        if (auto failure = connectTo(socket)) return failure;
+        if (auto failure = connectTo(socket, wakeFd)) return failure;
 
         // The peer must run as we do; otherwise nothing is sent to it.
         auto uid = peerUid(socket.fd);
@@ -129,7 +192,7 @@ struct ConnectionState {
         }
     }
 
-    std::optional<Error> connectTo(Socket& socket) {
+    std::optional<Error> connectTo(Socket& socket, int wakeFd) {
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         if (socketPath.size() >= sizeof address.sun_path) {
@@ -175,12 +238,7 @@ const std::string& Connection::codeSigningRequirement() const { return requireme
 
 const std::string& Connection::serviceName() const { return serviceName_; }
 
-void Connection::resume() {
-    std::lock_guard guard(state_->mutex);
-    if (state_->resumed || state_->invalidated) return;
-    state_->resumed = true;
-    state_->thread = std::thread(&ConnectionState::run, state_);
-}
+void Connection::resume() { state_->resume(); }
 
 std::shared_ptr<RemoteObject> Connection::remoteObjectProxyWithErrorHandler(ErrorHandler handler) {
     Messenger messenger(state_, std::move(handler));
@@ -188,28 +246,6 @@ std::shared_ptr<RemoteObject> Connection::remoteObjectProxyWithErrorHandler(Erro
     return std::make_shared<RemoteObject>();
 }
 
-void Connection::invalidate() {
-    std::thread thread;
-    {
-        std::lock_guard guard(state_->mutex);
-        if (state_->invalidated) return;
-        state_->invalidated = true;
-        thread = std::move(state_->thread);
-        state_->changed.notify_all();
-    }
-    std::uint64_t one = 1;
-    [[maybe_unused]] ssize_t written = ::write(state_->wakeFd, &one, sizeof one);
-    if (!thread.joinable()) {
-        // Never resumed: calls queued so far can only fail.
-        std::lock_guard guard(state_->mutex);
-        if (!state_->calls.empty()) std::thread(&ConnectionState::run, state_).detach();
-        return;
-    }
-    if (thread.get_id() == std::this_thread::get_id()) {
-        thread.detach();  // invalidated from one of its own handlers
-    } else {
-        thread.join();
-    }
-}
+void Connection::invalidate() { state_->invalidate(); }
 
 }  // namespace xpc

@@ -6,7 +6,9 @@
 // Each call connects to the service's socket, checks that the peer runs under
 // our effective uid, sends the selector and the argument as two frames and
 // reads one reply frame. Replies and error handlers run on the connection's
-// own thread, never on the caller's.
+// own thread, never on the caller's: while the connection has calls to
+// perform it holds a thread of the process's connection threads
+// (ConnectionThreads.hpp), and gives it back when they are done.
 #pragma once
 
 #include <memory>
@@ -34,15 +36,17 @@ public:
 
     const std::string& serviceName() const;
 
-    // Starts the connection's thread; calls made before wait for it.
+    // From now on calls are performed; calls made before wait for it.
     void resume();
 
     // A proxy built by the remote interface, or a bare RemoteObject (which
     // speaks no protocol) when no interface was set.
     std::shared_ptr<RemoteObject> remoteObjectProxyWithErrorHandler(ErrorHandler handler);
 
-    // Closes the socket and ends the thread's work. A call still in flight has
-    // its error handler called. Safe to call more than once, and from a handler.
+    // Closes the socket and ends the thread's work. A call still in flight, and
+    // every call still queued, has its error handler called. Returns when the
+    // connection's work is over, except when called from one of its handlers.
+    // Safe to call more than once.
     void invalidate();
 
 private:

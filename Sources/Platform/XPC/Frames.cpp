@@ -23,6 +23,29 @@ IOStatus waitFor(int fd, short events, int wakeFd) {
     }
 }
 
+// Reads exactly `count` bytes; waits before the first attempt only when told
+// to, and before every attempt after a short read.
+IOStatus receive(int fd, char* buffer, std::size_t count, int wakeFd, bool waitFirst) {
+    bool wait = waitFirst;
+    while (count > 0) {
+        if (wait) {
+            if (IOStatus s = waitFor(fd, POLLIN, wakeFd); s != IOStatus::ok) return s;
+        }
+        ssize_t n = ::recv(fd, buffer, count, MSG_DONTWAIT);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) return IOStatus::failed;
+            wait = true;
+            continue;
+        }
+        if (n == 0) return IOStatus::endOfStream;
+        buffer += n;
+        count -= static_cast<std::size_t>(n);
+        wait = true;  // what had arrived is taken; the rest is still on its way
+    }
+    return IOStatus::ok;
+}
+
 }  // namespace
 
 std::string encodeFrame(std::string_view bytes) {
@@ -37,13 +60,17 @@ std::string encodeFrame(std::string_view bytes) {
     return frame;
 }
 
+// Sends or receives straight away, and waits with poll() only when the socket
+// is not ready: a call's frames fit a fresh socket's buffer, and the rest of a
+// reply has usually arrived with its header, so the wait is mostly skipped.
 IOStatus writeAll(int fd, std::string_view bytes, int wakeFd) {
     while (!bytes.empty()) {
-        if (IOStatus s = waitFor(fd, POLLOUT, wakeFd); s != IOStatus::ok) return s;
         ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-            return IOStatus::failed;
+            if (errno == EINTR) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) return IOStatus::failed;
+            if (IOStatus s = waitFor(fd, POLLOUT, wakeFd); s != IOStatus::ok) return s;
+            continue;
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
@@ -51,18 +78,7 @@ IOStatus writeAll(int fd, std::string_view bytes, int wakeFd) {
 }
 
 IOStatus readExactly(int fd, char* buffer, std::size_t count, int wakeFd) {
-    while (count > 0) {
-        if (IOStatus s = waitFor(fd, POLLIN, wakeFd); s != IOStatus::ok) return s;
-        ssize_t n = ::recv(fd, buffer, count, MSG_DONTWAIT);
-        if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
-            return IOStatus::failed;
-        }
-        if (n == 0) return IOStatus::endOfStream;
-        buffer += n;
-        count -= static_cast<std::size_t>(n);
-    }
-    return IOStatus::ok;
+    return receive(fd, buffer, count, wakeFd, true);
 }
 
 IOStatus readFrame(int fd, std::string& bytes, int wakeFd) {
@@ -74,7 +90,7 @@ IOStatus readFrame(int fd, std::string& bytes, int wakeFd) {
                            (std::uint32_t{header[2]} << 8) | std::uint32_t{header[3]};
     if (length > maxFrameLength) return IOStatus::failed;
     bytes.assign(length, '\0');
-    return readExactly(fd, bytes.data(), length, wakeFd);
+    return receive(fd, bytes.data(), length, wakeFd, false);
 }
 
 }  // namespace xpc
