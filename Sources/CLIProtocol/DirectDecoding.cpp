@@ -154,9 +154,12 @@ AgentStatus status(JSONPullReader& in) {
   members(in, keys, [&](std::size_t i) {
     switch (i) {
       case 0: result.account = optionalText(in); break;
-      // A point in time is a number: only its absence is read here.
       case 1:
-        if (!in.takeNull()) throw Unreadable{};
+        if (in.takeNull()) {
+          result.authorizedUntil.reset();
+        } else {
+          result.authorizedUntil = Date{in.number()};
+        }
         break;
       default: result.sshAuthSock = optionalText(in);
     }

@@ -1,6 +1,8 @@
 #include "CLIProtocol/JSONPullReader.hpp"
 
 #include <bit>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -215,6 +217,39 @@ void JSONPullReader::appendEscape() {
   appendUTF8(buffer_, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
 }
 
+double JSONPullReader::number() {
+  skipBlanks();
+  const char* const start = next_;
+  const char* at = next_;
+  const auto digits = [&] {
+    const char* const first = at;
+    while (at < end_ && *at >= '0' && *at <= '9') ++at;
+    return at != first;
+  };
+  if (at < end_ && *at == '-') ++at;
+  if (at < end_ && *at == '0') {
+    ++at;
+  } else if (!digits()) {
+    throw Unreadable{};
+  }
+  if (at < end_ && *at == '.') {
+    ++at;
+    if (!digits()) throw Unreadable{};
+  }
+  if (at < end_ && (*at == 'e' || *at == 'E')) {
+    ++at;
+    if (at < end_ && (*at == '+' || *at == '-')) ++at;
+    if (!digits()) throw Unreadable{};
+  }
+  // Correctly rounded, as strtod rounds a fraction and as the conversion of
+  // a 64-bit integer rounds a whole number.
+  double value = 0;
+  const auto [last, error] = std::from_chars(start, at, value);
+  if (error != std::errc{} || last != at || value == 0 || !std::isfinite(value)) throw Unreadable{};
+  next_ = at;
+  return value;
+}
+
 void JSONPullReader::skipValue() {
   if (++depth_ > maximumDepth) throw Unreadable{};
   switch (peek()) {
@@ -224,7 +259,7 @@ void JSONPullReader::skipValue() {
     case 't': literal("true"); break;
     case 'f': literal("false"); break;
     case 'n': literal("null"); break;
-    default: throw Unreadable{};  // numbers are the tree parser's
+    default: number();
   }
   --depth_;
 }

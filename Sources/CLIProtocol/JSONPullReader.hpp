@@ -4,10 +4,10 @@
 // It reads only text that the tree parser (WireJSON) also accepts, and gives
 // the same strings: UTF-8 checked, escapes and surrogate pairs decoded. What
 // it does not read, it refuses by throwing Unreadable: malformed JSON, and
-// also well-formed JSON that it leaves to the tree parser (numbers, a byte
-// order mark, nesting deeper than any message has). A caller that catches
-// Unreadable reads the text again with the tree parser, which then gives
-// the answer or the exact error.
+// also well-formed JSON that it leaves to the tree parser (a byte order
+// mark, nesting deeper than any message has, zero and numbers out of
+// range). A caller that catches Unreadable reads the text again with the
+// tree parser, which then gives the answer or the exact error.
 #pragma once
 
 #include <string>
@@ -47,6 +47,10 @@ class JSONPullReader {
   // (it points into the text, or into a buffer when there were escapes).
   std::string_view string();
   bool boolean();
+  // The next token as a number, as a 64-bit floating-point value rounded as
+  // the tree parser rounds it. Zero, and numbers beyond the range of a
+  // double, are left to the tree parser (it reads "-0" as the integer 0).
+  double number();
   // Takes the next value whole, checking it as strictly.
   void skipValue();
   // Nothing but blanks is left.

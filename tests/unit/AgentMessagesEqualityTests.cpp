@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -177,5 +179,25 @@ TEST(UUIDText, ReadsEitherCaseWritesUpper) {
                           "E621E1F8-C36C-495A-93FC-0C247A3E6E5FF", "G621E1F8-C36C-495A-93FC-0C247A3E6E5F",
                           "E621E1F8_C36C-495A-93FC-0C247A3E6E5F", "{E621E1F8-C36C-495A-93FC-0C247A3E6E5}"}) {
     EXPECT_EQ(UUID::fromString(bad), std::nullopt) << bad;
+  }
+}
+
+TEST(UUIDText, EveryByteAtEveryPlace) {
+  // Each place of a valid text takes each of the 256 byte values in turn.
+  const std::string valid = "0F5A3D8C-1B2E-4C6D-8E9F-A0B1C2D3E4F5";
+  const std::string hexDigits = "0123456789abcdefABCDEF";
+  for (std::size_t at = 0; at < valid.size(); ++at) {
+    const bool dash = at == 8 || at == 13 || at == 18 || at == 23;
+    for (int byte = 0; byte < 256; ++byte) {
+      std::string text = valid;
+      text[at] = static_cast<char>(byte);
+      const bool accepted = dash ? byte == '-' : hexDigits.find(static_cast<char>(byte)) != std::string::npos;
+      const std::optional<UUID> id = UUID::fromString(text);
+      ASSERT_EQ(id.has_value(), accepted) << at << " " << byte;
+      if (!id) continue;
+      std::string upper = text;
+      for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      ASSERT_EQ(id->uuidString(), upper) << at << " " << byte;
+    }
   }
 }

@@ -94,7 +94,7 @@ const Case cases[] = {
     {R"({"item":{"_0":{"fields":[],"summary":{"id":")" ID R"(","kind":"login","name":"GitHub"}}}})", true},
     // Nested error answers.
     {R"({"failure":{"_0":{"notFound":{"_0":"x"}}}})", true},
-    {R"({"failure":{"_0":{"loggedOut":{"x":1}}}})", false},
+    {R"({"failure":{"_0":{"loggedOut":{"x":1}}}})", true},
     {R"({"failure":{"_0":{"cancelled":{}}}})", true},
     {R"({"failure":{"_0":{"ambiguous":{"_0":[{"id":")" ID R"(","kind":"login","name":"a"},{"id":")" ID R"(","kind":"note","name":"b"}]}}}})", true},
     {R"({"failure":{"_0":{"fieldNotFound":{"available":["username","url"],"_0":"otp"}}}})", true},
@@ -129,11 +129,36 @@ const Case cases[] = {
     {R"({"items":{"_0":[{"id":")" ID R"(","kind":"login","name":"a","username":7}]}})", false},
     {R"({"item":{"_0":{"fields":[{"name":"n","isSecret":1}],"summary":{"id":")" ID R"(","kind":"login","name":"a"}}}})", false},
     {R"({"item":{"_0":{"fields":[{"name":"n"}],"summary":{"id":")" ID R"(","kind":"login","name":"a"}}}})", false},
-    // Numbers are the tree decoder's, wherever they stand.
-    {R"({"status":{"_0":{"authorizedUntil":1.5}}})", false},
+    // Numbers, rounded as the tree parser rounds them; zero and numbers out
+    // of range are left to it.
+    {R"({"status":{"_0":{"authorizedUntil":1.5}}})", true},
+    {R"({"status":{"_0":{"authorizedUntil":-1}}})", true},
+    {R"({"status":{"_0":{"authorizedUntil":787654321.123456789}}})", true},
+    {R"({"status":{"_0":{"authorizedUntil":9007199254740993}}})", true},
+    {R"({"status":{"_0":{"authorizedUntil":18446744073709551615}}})", true},
+    {R"({"status":{"_0":{"authorizedUntil":18446744073709551616}}})", true},
+    {R"({"status":{"_0":{"authorizedUntil":-9223372036854775809}}})", true},
+    {R"({"status":{"_0":{"authorizedUntil":1E+2}}})", true},
+    {R"({"status":{"_0":{"authorizedUntil":2.5e-3}}})", true},
+    {R"({"status":{"_0":{"authorizedUntil":1.7976931348623157e308}}})", true},
+    {R"({"status":{"_0":{"authorizedUntil":0}}})", false},
+    {R"({"status":{"_0":{"authorizedUntil":-0}}})", false},
+    {R"({"status":{"_0":{"authorizedUntil":-0.0}}})", false},
+    {R"({"status":{"_0":{"authorizedUntil":1e-400}}})", false},
     {R"({"status":{"_0":{"authorizedUntil":-1e400}}})", false},
-    {R"({"x":1,"done":{}})", false},
-    {R"({"done":{"x":12345678901234567890123}})", false},
+    {R"({"status":{"_0":{"authorizedUntil":1e309}}})", false},
+    {R"({"status":{"_0":{"authorizedUntil":"1"}}})", false},
+    {R"({"status":{"_0":{"authorizedUntil":01}}})", false},
+    {R"({"status":{"_0":{"authorizedUntil":1.}}})", false},
+    {R"({"status":{"_0":{"authorizedUntil":.5}}})", false},
+    {R"({"status":{"_0":{"authorizedUntil":+1}}})", false},
+    {R"({"status":{"_0":{"authorizedUntil":-}}})", false},
+    {R"({"status":{"_0":{"authorizedUntil":1e}}})", false},
+    {R"({"status":{"_0":{"authorizedUntil":1e+}}})", false},
+    {R"({"status":{"_0":{"authorizedUntil":0x10}}})", false},
+    {R"({"status":{"_0":{"authorizedUntil":Infinity}}})", false},
+    {R"({"x":1,"done":{}})", true},
+    {R"({"done":{"x":[12345678901234567890123,-5e-5]}})", true},
     // Not JSON, or JSON beyond what the reader takes.
     {R"({"value":{"_0":"\ud83d"}})", false},
     {R"({"value":{"_0":"\udd11"}})", false},
@@ -169,6 +194,18 @@ TEST(DirectDecoding, GivesTheTreeDecodersAnswerOrLeavesTheReplyToIt) {
   for (const Case& c : cases) {
     EXPECT_EQ(decodeResponseDirectly(c.bytes).has_value(), c.direct) << c.bytes;
     expectSameOutcome(c.bytes);
+  }
+}
+
+TEST(DirectDecoding, ReadsNumbersAsTheTreeDecoderDoes) {
+  // Numbers near the edges of a double's range and precision; whether the
+  // direct reader takes them or not, the answer is the tree decoder's.
+  const char* numbers[] = {"4.9e-324", "2.2250738585072014e-308", "2.2250738585072011e-308",
+                           "1e-320",   "9223372036854775807",     "-9223372036854775808",
+                           "1e308",    "123456789012345678901234567890", "0.1e1", "100e-2",
+                           "-1E-2",    "9007199254740992.5",      "1.00000000000000011102230246251565404236316680908203125"};
+  for (const char* number : numbers) {
+    expectSameOutcome(std::string(R"({"status":{"_0":{"authorizedUntil":)") + number + "}}}");
   }
 }
 
