@@ -1,5 +1,6 @@
 // Any item name, turned into a bash word, must leave no shell character
-// unescaped and carry no control or format character.
+// unescaped and carry no control or format character, whichever path reads
+// the name.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -19,6 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Names reach the tool as JSON strings, so they are well-formed UTF-8.
     const std::string name = unicode::repairedUTF8(std::string_view(reinterpret_cast<const char*>(data), size));
     const auto word = morvessa::BashCompletion::word(name);
+    // The shortcut for ASCII names gives what the general path gives.
+    if (word != morvessa::BashCompletion::wordByCharacters(name)) std::abort();
     if (!word) return 0;
 
     if (!unicode::isValidUTF8(*word) || word->size() < name.size()) std::abort();

@@ -33,18 +33,22 @@ bool itemNameMatches(std::string_view name, std::string_view prefix) {
     return unicode::hasCharacterPrefix(unicode::lowercased(name), unicode::lowercased(prefix));
 }
 
-std::vector<std::string> itemCandidates(const std::vector<std::string>& names, std::string_view prefix, bool forBash) {
-    std::vector<std::string> out;
-    out.reserve(names.size());
-    for (const std::string& name : names) {
-        if (!itemNameMatches(name, prefix)) continue;
-        if (!forBash) {
-            out.push_back(name);
-        } else if (auto word = BashCompletion::word(name)) {
-            out.push_back(std::move(*word));
+std::vector<std::string> itemCandidates(std::vector<std::string> names, std::string_view prefix, bool forBash) {
+    // The candidates take the places of the names, in order: a long list is
+    // not held twice.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (!itemNameMatches(names[i], prefix)) continue;
+        if (forBash) {
+            std::optional<std::string> word = BashCompletion::word(names[i]);
+            if (!word) continue;
+            names[i] = std::move(*word);
         }
+        if (kept != i) names[kept] = std::move(names[i]);
+        ++kept;
     }
-    return out;
+    names.resize(kept);
+    return names;
 }
 
 std::vector<std::string> completeItems(const argparse::CompletionRequest& request) {
@@ -60,7 +64,7 @@ std::vector<std::string> completeItems(const argparse::CompletionRequest& reques
         return {};
     }
     const bool forBash = argparse::askingShell().shell == argparse::CompletionShell::bash;
-    return itemCandidates(names, request.prefix, forBash);
+    return itemCandidates(std::move(names), request.prefix, forBash);
 }
 
 }  // namespace morvessa

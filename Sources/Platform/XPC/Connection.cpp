@@ -1,5 +1,6 @@
 #include "XPC/Connection.hpp"
 
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdint>
@@ -52,10 +53,16 @@ struct ConnectionState : std::enable_shared_from_this<ConnectionState> {
     bool invalidated = false;
     std::deque<Call> calls;
     // While a pool thread has the queued calls: that thread and its wake
-    // descriptor (known once it has started), and whether invalidate wrote to it.
+    // descriptor (known once it has started), and whether invalidate wrote to
+    // it. The connection's work usually has only its last steps left when the
+    // caller invalidates; then there is no wait to interrupt and no wake is written.
     bool running = false;
     std::thread::id runner;
     int runnerWakeFd = -1;
+    // Whether the thread is in a call's I/O, the one place where it waits on
+    // the wake descriptor. Set under the mutex, cleared without it: a wake
+    // written just as the I/O ends costs only its reading back.
+    std::atomic<bool> exchanging = false;
     bool woken = false;
 
     void enqueue(Call call) {
@@ -117,6 +124,7 @@ struct ConnectionState : std::enable_shared_from_this<ConnectionState> {
             Call call = std::move(calls.front());
             calls.pop_front();
             bool abandoned = invalidated;
+            exchanging = !abandoned;
             lock.unlock();
             if (abandoned) {
                 if (call.errorHandler) call.errorHandler(invalidatedError);
@@ -151,7 +159,7 @@ struct ConnectionState : std::enable_shared_from_this<ConnectionState> {
             lock.lock();
         }
         if (!running || runner == std::this_thread::get_id()) return;
-        if (!woken && runnerWakeFd >= 0) {
+        if (!woken && runnerWakeFd >= 0 && exchanging) {
             woken = true;
             std::uint64_t one = 1;
             [[maybe_unused]] ssize_t written = ::write(runnerWakeFd, &one, sizeof one);
@@ -161,7 +169,9 @@ struct ConnectionState : std::enable_shared_from_this<ConnectionState> {
 
     void perform(Call& call, int wakeFd) {
         std::string reply;
-        if (auto failure = exchange(call, reply, wakeFd)) {
+        auto failure = exchange(call, reply, wakeFd);
+        exchanging = false;
+        if (failure) {
             if (call.errorHandler) call.errorHandler(*failure);
             return;
         }

@@ -65,6 +65,11 @@ public:
             throw std::system_error(error, std::generic_category(), "eventfd");
         }
         thread->work = std::move(work);
+        // The default stack size and malloc arenas: with threads reused, a
+        // thread's stack mapping and its first allocation's new arena are paid
+        // once per thread, not per exchange, and neither a smaller stack nor a
+        // single arena (mallopt M_ARENA_MAX) made a measurable difference to a
+        // whole `read` (two exchanges) against the agent.
         try {
             std::thread(&Pool::serve, this, thread).detach();
         } catch (...) {
