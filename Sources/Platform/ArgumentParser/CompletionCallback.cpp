@@ -81,8 +81,14 @@ std::string completionCandidates(const CommandDeclaration& root, const std::vect
         // The zsh script drops this last candidate: an answer is never empty,
         // so a trailing empty candidate survives the shell's line splitting.
         if (zsh) candidates.push_back(" ");
+        std::size_t length = candidates.size();
+        for (const std::string& candidate : candidates) length += candidate.size();
         std::string text;
-        for (size_t i = 0; i < candidates.size(); ++i) text += (i == 0 ? "" : "\n") + candidates[i];
+        text.reserve(length);
+        for (size_t i = 0; i < candidates.size(); ++i) {
+            if (i > 0) text += '\n';
+            text += candidates[i];
+        }
         return text;
     }
     unreadable();
