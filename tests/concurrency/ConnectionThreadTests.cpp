@@ -125,25 +125,24 @@ std::size_t threadCount() {
 }
 
 TEST(ConnectionThreads, SequentialConnectionsRunOnOneReusedThread) {
-    testsupport::LocalService local(service, echo);
-    useService(local);
-    std::optional<pid_t> first;
-    std::size_t threadsBefore = 0;
-    for (int i = 0; i < 30; ++i) {
-        Sending sending("call " + std::to_string(i));
-        CallEnd end = sending.end();
-        sending.connection().invalidate();
-        EXPECT_EQ(end.reply, "call " + std::to_string(i));
-        EXPECT_NE(end.thread, threadID());
-        if (!first) {
-            first = end.thread;
-            threadsBefore = threadCount();
+    const std::size_t threadsBefore = threadCount();
+    {
+        testsupport::LocalService local(service, echo);
+        useService(local);
+        std::optional<pid_t> first;
+        for (int i = 0; i < 30; ++i) {
+            Sending sending("call " + std::to_string(i));
+            CallEnd end = sending.end();
+            sending.connection().invalidate();
+            EXPECT_EQ(end.reply, "call " + std::to_string(i));
+            EXPECT_NE(end.thread, threadID());
+            if (!first) first = end.thread;
+            EXPECT_EQ(end.thread, *first) << "connection " << i;
         }
-        EXPECT_EQ(end.thread, *first) << "connection " << i;
     }
-    // The service's own threads are all joined by now or still counted; no
-    // connection thread was added after the first.
-    EXPECT_LE(threadCount(), threadsBefore);
+    // With the service's own threads joined, at most the one connection
+    // thread was added (none when an earlier test left an idle one).
+    EXPECT_LE(threadCount(), threadsBefore + 1);
 }
 
 TEST(ConnectionThreads, ConnectionsInFlightAtOnceEachHaveTheirOwnThread) {
