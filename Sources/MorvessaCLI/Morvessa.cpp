@@ -21,9 +21,18 @@ const argparse::CommandDeclaration& Morvessa::configuration() {
             "zsh:\n\n"
             "  morvessa --generate-completion-script zsh > ~/.zsh/completions/_morvessa";
         c.version = version();
-        c.subcommands = {readCommand(),          getCommand(),      listCommand(),
-                         itemCommand(),          runCommand(),      gitCredentialCommand(),
-                         sshAgentCommand(),      statusCommand(),   lockCommand()};
+        // Each built only when the command line or a help text needs it.
+        c.subcommands = argparse::Subcommands::declared({
+            {"read", readCommand},
+            {"get", getCommand},
+            {"list", listCommand},
+            {"item", itemCommand},
+            {"run", runCommand},
+            {"git-credential", gitCredentialCommand},
+            {"ssh-agent", sshAgentCommand},
+            {"status", statusCommand},
+            {"lock", lockCommand},
+        });
         // No run of its own: a bare `morvessa` shows this command's help.
         return c;
     }();

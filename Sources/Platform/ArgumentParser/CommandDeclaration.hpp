@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "ArgumentParser/Subcommands.hpp"
+
 namespace argparse {
 
 class ParsedValues;
@@ -109,7 +111,7 @@ struct CommandDeclaration {
     std::string discussion;
     std::string version;  // empty: no --version on this command's account
     std::vector<ArgumentDeclaration> arguments;
-    std::vector<CommandDeclaration> subcommands;
+    Subcommands subcommands;
     bool shown = true;
     // Called after the arguments are read and before `run`; throws
     // ValidationError for arguments that do not go together.

@@ -277,22 +277,18 @@ ParseOutcome Reader::read(const CommandDeclaration& root, const EnvironmentLooku
         while (next < words_.size() && (used_[next] || words_[next].kind != Word::Kind::value)) ++next;
         if (next < words_.size()) {
             const std::string& name = words_[next].text;
-            auto sub = std::find_if(command.subcommands.begin(), command.subcommands.end(),
-                                    [&](const CommandDeclaration& c) { return c.name == name; });
-            if (sub != command.subcommands.end()) {
+            if (const CommandDeclaration* sub = command.subcommands.named(name)) {
                 used_[next] = true;
-                path.push_back(&*sub);
+                path.push_back(sub);
                 continue;
             }
             if (path.size() == 1 && name == "help" && !command.subcommands.empty()) {
                 // The built-in help subcommand: the help of the path its words name.
                 CommandPath shown{&root};
                 for (std::size_t i = next + 1; i < words_.size(); ++i) {
-                    const auto& subs = shown.back()->subcommands;
-                    auto found = std::find_if(subs.begin(), subs.end(),
-                                              [&](const CommandDeclaration& c) { return c.name == words_[i].text; });
-                    if (found == subs.end()) break;
-                    shown.push_back(&*found);
+                    const CommandDeclaration* found = shown.back()->subcommands.named(words_[i].text);
+                    if (!found) break;
+                    shown.push_back(found);
                 }
                 ParseOutcome outcome;
                 outcome.kind = ParseOutcome::Kind::help;
