@@ -125,9 +125,12 @@ std::size_t threadCount() {
 }
 
 TEST(ConnectionThreads, SequentialConnectionsRunOnOneReusedThread) {
-    const std::size_t threadsBefore = threadCount();
+    std::size_t threadsBefore = 0;
     {
         testsupport::LocalService local(service, echo);
+        // Counted with the service's listening thread (and a sanitizer's
+        // own, which starts with the first thread) already running.
+        threadsBefore = threadCount();
         useService(local);
         std::optional<pid_t> first;
         for (int i = 0; i < 30; ++i) {
@@ -140,9 +143,9 @@ TEST(ConnectionThreads, SequentialConnectionsRunOnOneReusedThread) {
             EXPECT_EQ(end.thread, *first) << "connection " << i;
         }
     }
-    // With the service's own threads joined, at most the one connection
-    // thread was added (none when an earlier test left an idle one).
-    EXPECT_LE(threadCount(), threadsBefore + 1);
+    // With the service's threads joined, the one connection thread (or an
+    // idle one left by an earlier test) is at most the listener's place.
+    EXPECT_LE(threadCount(), threadsBefore);
 }
 
 TEST(ConnectionThreads, ConnectionsInFlightAtOnceEachHaveTheirOwnThread) {
