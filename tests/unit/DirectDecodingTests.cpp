@@ -107,6 +107,16 @@ const Case cases[] = {
     {R"({"value":{"_0":"a","_0":"b"}})", false},
     {R"({"items":{"_0":[{"id":")" ID R"(","kind":"login","name":"a","name":"b"}]}})", false},
     {R"({"items":{"_0":[{"id":")" ID R"(","kind":"login","name":"a","username":null,"username":"u"}]}})", false},
+    {R"({"status":{"_0":{"account":"a","account":"b"}}})", false},
+    {R"({"status":{"_0":{"authorizedUntil":1,"authorizedUntil":2}}})", false},
+    {R"({"credential":{"password":"a","password":"b"}})", false},
+    {R"({"item":{"_0":{"fields":[],"fields":[],"summary":{"id":")" ID R"(","kind":"login","name":"a"}}}})", false},
+    {R"({"item":{"_0":{"fields":[{"name":"a","isSecret":true,"isSecret":false}],"summary":{"id":")" ID R"(","kind":"login","name":"a"}}}})", false},
+    {R"({"failure":{"_0":{"notFound":{"_0":"x"},"notFound":{"_0":"y"}}}})", false},
+    {R"({"failure":{"_0":{"fieldNotFound":{"_0":"x","available":[],"available":["a"]}}}})", false},
+    // Inside members that are skipped, a duplicate changes nothing.
+    {R"({"done":{"x":{"a":1,"a":2}}})", true},
+    {R"({"x":{"a":1,"a":[]},"x":2,"done":{}})", true},
     // Wrong shapes: missing, null or mistyped values; bad ids and kinds.
     {R"({})", false},
     {R"({"Value":{"_0":"a"}})", false},
@@ -175,6 +185,14 @@ const Case cases[] = {
     {"{\"value\":{\"_0\":\"\xE2\x82\"}}", false},          // cut short
     {"{\"value\":{\"_0\":\"\x80\"}}", false},              // a lone continuation byte
     {"{\"value\":{\"_0\":\"\xFF\"}}", false},
+    {"{\"value\":{\"_0\":\"\xC1\xBF\"}}", false},              // overlong, two bytes
+    {"{\"value\":{\"_0\":\"\xF5\x80\x80\x80\"}}", false},      // a lead byte beyond U+10FFFF
+    {"{\"value\":{\"_0\":\"\xF8\x88\x80\x80\x80\"}}", false},  // a five-byte form
+    {"{\"value\":{\"_0\":\"\xEF\xBF\xBE\"}}", true},            // a noncharacter is text
+    {R"({"value":{"_0":"a\u0000"},"\u0000":1})", true},
+    {"{\"done\":\f{}}", false},  // not a JSON blank
+    {"{\"done\":\v{}}", false},
+    {"{\"done\":\xC2\xA0{}}", false},
     {std::string("{\"value\":{\"_0\":\"a\0b\"}}", 21), false},
     {std::string("{\"done\":{}}\0", 12), false},
     {"\xEF\xBB\xBF{\"done\":{}}", false},  // a byte order mark, which the parser skips
