@@ -10,6 +10,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "Unicode/Unicode.hpp"
+
 namespace morvessa {
 
 namespace {
@@ -74,24 +76,6 @@ std::size_t sequenceLength(const char* p, const char* end) {
     if (!inRange(p + i, end, 0x80, 0xBF)) return 0;
   }
   return length;
-}
-
-void appendUTF8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 }  // namespace
@@ -206,7 +190,7 @@ void JSONPullReader::appendEscape() {
   const unsigned unit = hexQuad();
   if (unit >= 0xDC00 && unit <= 0xDFFF) throw Unreadable{};  // a lone low surrogate
   if (unit < 0xD800 || unit > 0xDBFF) {
-    appendUTF8(buffer_, unit);
+    unicode::appendUTF8(buffer_, unit);
     return;
   }
   // A high surrogate is only text together with the low one after it.
@@ -214,7 +198,7 @@ void JSONPullReader::appendEscape() {
   next_ += 2;
   const unsigned low = hexQuad();
   if (low < 0xDC00 || low > 0xDFFF) throw Unreadable{};
-  appendUTF8(buffer_, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+  unicode::appendUTF8(buffer_, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
 }
 
 double JSONPullReader::number() {

@@ -7,29 +7,8 @@
 
 namespace morvessa {
 
-namespace {
-
-bool isASCII(std::string_view text) {
-    for (unsigned char c : text)
-        if (c >= 0x80) return false;
-    return true;
-}
-
-char asciiLowercased(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-}  // namespace
-
 bool itemNameMatches(std::string_view name, std::string_view prefix) {
     if (prefix.empty()) return true;
-    // In ASCII, lower-casing maps A-Z alone and keeps every byte one
-    // character, except CR LF: a prefix that ends in CR is left to the
-    // general test, which knows whether it splits that pair.
-    if (prefix.back() != '\r' && isASCII(prefix) && isASCII(name)) {
-        if (name.size() < prefix.size()) return false;
-        for (std::size_t i = 0; i < prefix.size(); ++i)
-            if (asciiLowercased(name[i]) != asciiLowercased(prefix[i])) return false;
-        return true;
-    }
     return unicode::hasCharacterPrefix(unicode::lowercased(name), unicode::lowercased(prefix));
 }
 
