@@ -1,0 +1,250 @@
+// Installing: `cmake --install` of this build into a fresh prefix puts the
+// tool and its three completion scripts where each shell looks under that
+// prefix, and nothing else. Real bash (bash-completion's loader), zsh
+// (compinit over $fpath) and fish (vendor completions) then find the
+// installed completion for `morvessa` there, and it completes subcommands and,
+// through the installed tool, item names from the project's agent.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AgentFixture.hpp"
+#include "Subprocess.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ProcessOptions;
+using testsupport::ProcessResult;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::IsSupersetOf;
+using ::testing::Not;
+using Lines = std::vector<std::string>;
+
+const Lines subcommands = {"read", "get", "list", "item", "run", "git-credential", "ssh-agent", "status", "lock"};
+
+// Where each file goes under the prefix.
+const std::string installedTool = "bin/morvessa";
+const std::string bashScript = "share/bash-completion/completions/morvessa";
+const std::string zshScript = "share/zsh/site-functions/_morvessa";
+const std::string fishScript = "share/fish/vendor_completions.d/morvessa.fish";
+
+Lines lines(const std::string& text) {
+    Lines out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+// The lines that begin with `label`, without it.
+Lines labelled(const std::string& text, const std::string& label) {
+    Lines out;
+    for (const std::string& line : lines(text))
+        if (line.rfind(label, 0) == 0) out.push_back(line.substr(label.size()));
+    return out;
+}
+
+// The "offered: " words of each answer, answers ending in a line "--".
+std::vector<Lines> offeredPerLine(const std::string& text) {
+    std::vector<Lines> all(1);
+    for (const std::string& line : lines(text)) {
+        if (line == "--")
+            all.emplace_back();
+        else if (line.rfind("offered: ", 0) == 0)
+            all.back().push_back(line.substr(9));
+    }
+    all.pop_back();
+    return all;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class Installed : public ::testing::Test {
+protected:
+    // One installation for the tests of this process.
+    static void SetUpTestSuite() {
+        char pattern[] = "/tmp/morvessa-install-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        root_ = new fs::path(pattern);
+        fs::create_directories(*root_ / "home");
+        fs::create_directories(*root_ / "elsewhere");
+        ProcessOptions options;
+        options.timeLimit = std::chrono::seconds(120);
+        *install_ = testsupport::runProcess(MORVESSA_CMAKE, {"--install", MORVESSA_BUILD_DIR, "--prefix", prefix().string()},
+                                            options);
+    }
+
+    static void TearDownTestSuite() {
+        std::error_code ignored;
+        fs::remove_all(*root_, ignored);
+        delete root_;
+        root_ = nullptr;
+    }
+
+    void SetUp() override { ASSERT_EQ(install_->status, 0) << install_->out << install_->err; }
+
+    static fs::path prefix() { return *root_ / "prefix"; }
+
+    // The environment of a user's shell: the installed tool first on PATH,
+    // the agent's runtime directory, a home of its own, a UTF-8 locale, and
+    // XDG_DATA_DIRS naming the prefix's data (or a folder without completions).
+    ProcessOptions shellOptions(const e2e::AgentFixture& agent, bool withPrefix) const {
+        ProcessOptions options;
+        options.environment["PATH"] = (prefix() / "bin").string() + ":/usr/bin:/bin";
+        options.environment["XDG_RUNTIME_DIR"] = agent.runtimeDir();
+        options.environment["HOME"] = (*root_ / "home").string();
+        options.environment["XDG_CONFIG_HOME"] = (*root_ / "home" / ".config").string();
+        options.environment["XDG_DATA_HOME"] = (*root_ / "home" / ".local" / "share").string();
+        options.environment["XDG_DATA_DIRS"] = withPrefix ? (prefix() / "share").string() : (*root_ / "elsewhere").string();
+        options.environment["LC_ALL"] = "C.UTF-8";
+        options.unset = {"BASH_COMPLETION_USER_DIR", "FPATH", "fish_complete_path"};
+        options.workingDirectory = (*root_ / "home").string();
+        options.timeLimit = std::chrono::seconds(60);
+        return options;
+    }
+
+    static inline fs::path* root_ = nullptr;
+    static inline ProcessResult* install_ = new ProcessResult;
+};
+
+TEST_F(Installed, PutsTheToolAndTheScriptsUnderThePrefixAndNothingElse) {
+    std::set<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(prefix()))
+        if (!entry.is_directory()) files.insert(fs::relative(entry.path(), prefix()).string());
+    EXPECT_EQ(files, (std::set<std::string>{installedTool, bashScript, zshScript, fishScript}));
+
+    const fs::perms executable = fs::status(prefix() / installedTool).permissions() & fs::perms::owner_exec;
+    EXPECT_NE(executable, fs::perms::none);
+
+    // The installed tool runs, and each script is what it prints for its shell.
+    ProcessResult built = testsupport::runProcess(MORVESSA_BIN, {"--version"});
+    ProcessResult installed = testsupport::runProcess((prefix() / installedTool).string(), {"--version"});
+    EXPECT_EQ(installed.status, 0) << installed.err;
+    EXPECT_EQ(installed.out, built.out);
+    for (const auto& [shell, script] : {std::pair{"bash", bashScript}, {"zsh", zshScript}, {"fish", fishScript}}) {
+        ProcessResult generated =
+            testsupport::runProcess((prefix() / installedTool).string(), {"--generate-completion-script", shell});
+        ASSERT_EQ(generated.status, 0) << generated.err;
+        EXPECT_EQ(readFile(prefix() / script), generated.out) << shell;
+    }
+}
+
+// bash with bash-completion: its loader, as on the first Tab after "morvessa",
+// finds the script in <dir>/bash-completion/completions of XDG_DATA_DIRS.
+// Prints the completion that is then set for morvessa, the file its function
+// came from, and what the function offers for each line's last word.
+ProcessResult bashAfterLoader(const ProcessOptions& options, const Lines& commandLines) {
+    const std::string program = R"sh(
+        source /usr/share/bash-completion/bash_completion
+        declare -F _completion_loader >/dev/null || { echo "no bash-completion loader" >&2; exit 3; }
+        _completion_loader morvessa
+        spec=$(complete -p morvessa) || exit 4
+        printf 'complete: %s\n' "$spec"
+        function=${spec##* -F }
+        function=${function%% *}
+        shopt -s extdebug
+        printf 'from: %s\n' "$(declare -F "$function" | cut -d' ' -f3-)"
+        shopt -u extdebug
+        for line in "$@"; do
+            read -ra COMP_WORDS <<<"$line"
+            [[ $line == *' ' ]] && COMP_WORDS+=("")
+            COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+            COMP_LINE=$line
+            COMP_POINT=${#COMP_LINE}
+            COMPREPLY=()
+            "$function" morvessa "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+            printf 'offered: %s\n' "${COMPREPLY[@]}"
+            printf -- '--\n'
+        done
+    )sh";
+    Lines arguments = {"--norc", "--noprofile", "-c", program, "bash"};
+    arguments.insert(arguments.end(), commandLines.begin(), commandLines.end());
+    return testsupport::runProcess("/bin/bash", arguments, options);
+}
+
+TEST_F(Installed, BashCompletionLoaderFindsTheScriptInThePrefix) {
+    e2e::AgentFixture agent;
+    ProcessResult found = bashAfterLoader(shellOptions(agent, true), {"morvessa ", "morvessa item Gi"});
+    ASSERT_EQ(found.status, 0) << found.err;
+    EXPECT_EQ(labelled(found.out, "complete: "), Lines{"complete -o filenames -F _morvessa morvessa"}) << found.out;
+    EXPECT_EQ(labelled(found.out, "from: "), Lines{(prefix() / bashScript).string()});
+    std::vector<Lines> offered = offeredPerLine(found.out);
+    ASSERT_EQ(offered.size(), 2u) << found.out;
+    EXPECT_THAT(offered[0], IsSupersetOf(subcommands));
+    EXPECT_EQ(offered[1], Lines{"GitHub"});
+
+    // Control: without the prefix the loader has nothing of morvessa's.
+    ProcessResult missing = bashAfterLoader(shellOptions(agent, false), {});
+    EXPECT_THAT(labelled(missing.out, "complete: "), Not(Contains(HasSubstr("_morvessa")))) << missing.out;
+}
+
+// zsh with the prefix's site-functions on $fpath: compinit registers the
+// installed _morvessa for morvessa; then Tab in an interactive zsh.
+TEST_F(Installed, ZshCompinitFindsTheScriptInThePrefixSiteFunctions) {
+    e2e::AgentFixture agent;
+    const std::string siteFunctions = (prefix() / "share/zsh/site-functions").string();
+    const std::string program = R"sh(
+        fpath=($1 $fpath)
+        autoload -Uz compinit && compinit -u -D
+        zmodload zsh/parameter
+        print -r -- "handler: $_comps[morvessa]"
+        autoload +X $_comps[morvessa] && print -r -- "from: $functions_source[$_comps[morvessa]]"
+    )sh";
+    ProcessResult found =
+        testsupport::runProcess("/usr/bin/zsh", {"-f", "-c", program, "zsh", siteFunctions}, shellOptions(agent, true));
+    ASSERT_EQ(found.status, 0) << found.err;
+    EXPECT_EQ(labelled(found.out, "handler: "), Lines{"_morvessa"}) << found.out;
+    EXPECT_EQ(labelled(found.out, "from: "), Lines{(prefix() / zshScript).string()});
+
+    // Tab, as a user presses it, with the same $fpath.
+    ProcessResult tab = testsupport::runProcess(
+        "/usr/bin/zsh",
+        {"-f", std::string(MORVESSA_SOURCE_DIR) + "/tests/support/complete-in-zsh.zsh", siteFunctions, "morvessa ",
+         "morvessa item Gi"},
+        shellOptions(agent, true));
+    ASSERT_EQ(tab.status, 0) << tab.err;
+    std::vector<Lines> offered = offeredPerLine(tab.out);
+    ASSERT_EQ(offered.size(), 2u) << tab.out;
+    EXPECT_THAT(offered[0], IsSupersetOf(subcommands));
+    EXPECT_EQ(labelled(tab.out, "line: "), (Lines{"morvessa ", "morvessa item GitHub "})) << tab.out;
+}
+
+// fish: its vendor completion folders are <dir>/fish/vendor_completions.d for
+// each dir of XDG_DATA_DIRS; `complete -C` loads morvessa's from there.
+TEST_F(Installed, FishFindsTheScriptInThePrefixVendorCompletions) {
+    e2e::AgentFixture agent;
+    const std::string program = R"sh(
+        for line in $argv
+            complete -C $line | string replace -r '\t.*' '' | string replace -r '^' 'offered: '
+            printf '%s\n' --
+        end
+    )sh";
+    ProcessResult found = testsupport::runProcess("/usr/bin/fish", {"-c", program, "morvessa ", "morvessa item Gi"},
+                                                  shellOptions(agent, true));
+    ASSERT_EQ(found.status, 0) << found.err;
+    std::vector<Lines> offered = offeredPerLine(found.out);
+    ASSERT_EQ(offered.size(), 2u) << found.out;
+    EXPECT_THAT(offered[0], IsSupersetOf(subcommands));
+    EXPECT_EQ(offered[1], Lines{"GitHub"});
+
+    // Control: without the prefix fish has no completion for morvessa.
+    ProcessResult missing = testsupport::runProcess("/usr/bin/fish", {"-c", program, "morvessa "}, shellOptions(agent, false));
+    ASSERT_EQ(missing.status, 0) << missing.err;
+    ASSERT_EQ(offeredPerLine(missing.out).size(), 1u) << missing.out;
+    EXPECT_THAT(offeredPerLine(missing.out)[0], Not(Contains("read"))) << missing.out;
+}
+
+}  // namespace
