@@ -1,6 +1,7 @@
 // Equality of the texts that the agent contract carries: whole-text,
 // case-sensitive, with canonically equivalent Unicode sequences counting as
-// equal. An absent optional text never equals a present one, not even "".
+// equal. Texts that are not well-formed UTF-8 are equal only when their bytes
+// are. An absent optional text never equals a present one, not even "".
 #pragma once
 
 #include <optional>

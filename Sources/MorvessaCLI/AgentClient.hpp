@@ -3,17 +3,19 @@
 #pragma once
 
 #include <chrono>
-#include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "ArgumentParser/DescribedError.hpp"
 #include "CLIProtocol/AgentMessages.hpp"
 
 namespace morvessa {
 
 // The transport's errors. The text of each is its case name, which is what
-// the argument parser reports when one reaches it.
-class AgentClientError : public std::exception {
+// the argument parser reports when one reaches it. Errors compare and hash
+// by their case alone.
+class AgentClientError : public argparse::DescribedError {
 public:
     enum class Case {
         unavailable,      // the connection failed, or the proxy doesn't speak the agent's protocol
@@ -60,3 +62,10 @@ private:
 };
 
 }  // namespace morvessa
+
+template <>
+struct std::hash<morvessa::AgentClientError> {
+    std::size_t operator()(const morvessa::AgentClientError& error) const noexcept {
+        return std::hash<morvessa::AgentClientError::Case>{}(error.errorCase());
+    }
+};

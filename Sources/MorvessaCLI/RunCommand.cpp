@@ -17,6 +17,7 @@
 #include "MorvessaCLI/InheritedSignals.hpp"
 #include "MorvessaCLI/RequestStep.hpp"
 #include "MorvessaCLI/RunEnvironment.hpp"
+#include "Unicode/Unicode.hpp"
 
 namespace morvessa {
 namespace {
@@ -44,11 +45,13 @@ argparse::CommandDeclaration runCommand() {
         argparse::option("envFiles", "A file of KEY=value lines; may be given more than once.")
             .longName("env-file")
             .makeOptional()
-            .makeRepeating(),
+            .makeRepeating()
+            .keepingBytes(),
         argparse::positional("command", "The command and its arguments, after --.")
             .makeOptional()
             .makeRepeating()
-            .afterTerminator(),
+            .afterTerminator()
+            .keepingBytes(),
     };
     c.validate = validateRun;
     c.run = runRun;
@@ -76,7 +79,7 @@ namespace {
 
     int error = errno;
     for (char* copy : arguments) std::free(copy);
-    fail("Can't run " + command.front() + ": " + std::strerror(error), error == ENOENT ? 127 : 126);
+    fail("Can't run " + unicode::repairedUTF8(command.front()) + ": " + std::strerror(error), error == ENOENT ? 127 : 126);
 }
 
 // Builds the environment (process, env files, references) and starts the

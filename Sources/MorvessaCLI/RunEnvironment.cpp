@@ -31,7 +31,8 @@ void applyEnvFiles(EnvironmentMap& environment, const std::vector<std::string>& 
         try {
             text = readUTF8File(path);
         } catch (const std::system_error& error) {
-            fail("Can't read " + path + ": " + error.code().message(), 1);
+            // The name is opened as given, byte for byte, and quoted as text.
+            fail("Can't read " + unicode::repairedUTF8(path) + ": " + error.code().message(), 1);
         }
         EnvFile::forEachAssignment(text, [&](std::string_view name, std::string_view value) {
             environment.insert_or_assign(std::string(name), std::string(value));

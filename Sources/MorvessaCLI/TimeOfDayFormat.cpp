@@ -1,12 +1,16 @@
 #include "MorvessaCLI/TimeOfDayFormat.hpp"
 
+#include <cmath>
 #include <cstdlib>
+#include <ctime>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string_view>
 
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
+#include <unicode/simpletz.h>
 #include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
@@ -25,6 +29,26 @@ std::string formatted(Date when, const icu::Locale& locale, icu::TimeZone* zone)
     std::string out;
     text.toUTF8String(out);
     return out;
+}
+
+// The zone that the user's clock shows at `when`, as the C library reads TZ
+// (or the system's zone when TZ is unset): a fixed offset, the one in force
+// at that instant. ICU understands zone names, but not every TZ form that
+// the C library does (POSIX rules such as "CET-1CEST,M3.5.0,M10.5.0/3" or
+// "<+0545>-5:45"), and its zone data may be older than the system's; taking
+// the offset from the C library makes every form show what `date` shows.
+icu::TimeZone* userZoneAt(Date when) {
+    const double seconds = std::floor(when.secondsSinceReferenceDate + Date::referenceDateUnixTime);
+    constexpr double limit = static_cast<double>(std::numeric_limits<std::time_t>::max());
+    if (std::isfinite(seconds) && std::fabs(seconds) < limit) {
+        const auto instant = static_cast<std::time_t>(seconds);
+        std::tm local{};
+        ::tzset();
+        if (::localtime_r(&instant, &local) != nullptr)
+            return new icu::SimpleTimeZone(static_cast<int32_t>(local.tm_gmtoff * 1000), u"localtime");
+    }
+    // Beyond the years the C library can represent: ICU's reading of TZ.
+    return icu::TimeZone::detectHostTimeZone();
 }
 
 }  // namespace
@@ -54,8 +78,7 @@ std::string shortTimeOfDay(Date when, const std::string& localeID, const std::st
 std::string shortTimeOfDay(Date when) {
     const std::string locale =
         timeLocaleID(std::getenv("LC_ALL"), std::getenv("LC_TIME"), std::getenv("LANG"));
-    // The host zone comes from TZ when it is set, else from /etc/localtime.
-    return formatted(when, icu::Locale(locale.c_str()), icu::TimeZone::detectHostTimeZone());
+    return formatted(when, icu::Locale(locale.c_str()), userZoneAt(when));
 }
 
 }  // namespace morvessa

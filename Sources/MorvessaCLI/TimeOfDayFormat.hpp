@@ -19,7 +19,9 @@ std::string timeLocaleID(const char* lcAll, const char* lcTime, const char* lang
 std::string shortTimeOfDay(Date when, const std::string& localeID, const std::string& zoneID);
 
 // The same in the user's locale (from the environment, as above) and the
-// user's time zone (TZ, or the system's zone).
+// user's time zone: the wall-clock time that the C library gives for TZ in
+// any form it accepts (a zone name, ":name", a path, a POSIX rule), or for
+// the system's zone when TZ is unset.
 std::string shortTimeOfDay(Date when);
 
 }  // namespace morvessa

@@ -22,7 +22,7 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-enum class Output { closed, brokenPipe, brokenPipeWithSIGPIPEIgnored };
+enum class Output { closed, full, brokenPipe, brokenPipeWithSIGPIPEIgnored };
 
 struct Ending {
     bool exited = false;
@@ -41,7 +41,7 @@ Ending runWithOutput(const e2e::AgentFixture& agent, const Strings& args, Output
     const std::string errPath = runtime + "/tool.stderr";
 
     int pipeEnds[2] = {-1, -1};
-    if (output != Output::closed) {
+    if (output == Output::brokenPipe || output == Output::brokenPipeWithSIGPIPEIgnored) {
         if (::pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
         ::close(pipeEnds[0]);  // nobody will ever read
     }
@@ -53,6 +53,8 @@ Ending runWithOutput(const e2e::AgentFixture& agent, const Strings& args, Output
         ::signal(SIGPIPE, output == Output::brokenPipeWithSIGPIPEIgnored ? SIG_IGN : SIG_DFL);
         if (output == Output::closed) {
             ::close(STDOUT_FILENO);
+        } else if (output == Output::full) {
+            ::dup2(::open("/dev/full", O_WRONLY), STDOUT_FILENO);
         } else {
             ::dup2(pipeEnds[1], STDOUT_FILENO);
         }
@@ -106,24 +108,32 @@ std::string vaultWithLargeValue() {
     return vault.dump();
 }
 
-// A closed descriptor and a gone reader under SIGPIPE ignored are write
-// errors, reported with status 1; under the default SIGPIPE a gone reader ends
-// the process quietly by that signal, as it ends any filter in a pipeline.
-TEST(OutputFailure, EachPrintingCommandEndsAtOnceWithoutClaimingSuccess) {
-    struct Row {
-        const char* label;
-        Output output;
-        bool exited;
-        int status;  // or the signal
-        std::string err;
-    } rows[] = {
+// A closed descriptor, a full device and a gone reader under SIGPIPE ignored
+// are write errors, reported with status 1; under the default SIGPIPE a gone
+// reader ends the process quietly by that signal, as it ends any filter in a
+// pipeline.
+struct UnwritableOutput {
+    const char* label;
+    Output output;
+    bool exited;
+    int status;  // or the signal
+    std::string err;
+};
+
+const std::vector<UnwritableOutput>& unwritableOutputs() {
+    static const std::vector<UnwritableOutput> rows = {
         {"closed", Output::closed, true, 1, "Error: Can't write to standard output: Bad file descriptor\n"},
+        {"full", Output::full, true, 1, "Error: Can't write to standard output: No space left on device\n"},
         {"broken pipe", Output::brokenPipe, false, SIGPIPE, ""},
         {"broken pipe, SIGPIPE ignored", Output::brokenPipeWithSIGPIPEIgnored, true, 1,
          "Error: Can't write to standard output: Broken pipe\n"},
     };
+    return rows;
+}
+
+TEST(OutputFailure, EachPrintingCommandEndsAtOnceWithoutClaimingSuccess) {
     e2e::AgentFixture agent({.vault = vaultWithLargeValue()});
-    for (const Row& row : rows) {
+    for (const UnwritableOutput& row : unwritableOutputs()) {
         for (const Strings& args : printingCommands()) {
             auto ending = runWithOutput(agent, args, row.output);
             SCOPED_TRACE(std::string(row.label) + ": " + args[0] + " " + args.back());
@@ -142,6 +152,37 @@ TEST(OutputFailure, NothingToPrintMeansNothingToFail) {
         EXPECT_TRUE(ending.exited);
         EXPECT_EQ(ending.status, 0);
         EXPECT_EQ(ending.err, "");
+    }
+}
+
+// The parser's own answers (help, version, the tool-info dump, completion
+// scripts and completion candidates) are output like any command's: when
+// they go nowhere the tool says so and fails instead of claiming success.
+TEST(OutputFailure, HelpVersionDumpAndCompletionOutputToo) {
+    const std::vector<Strings> answers = {
+        {},
+        {"--help"},
+        {"read", "-h"},
+        {"--version"},
+        {"help", "run"},
+        {"--experimental-dump-help"},
+        {"--generate-completion-script", "bash"},
+        {"--generate-completion-script=zsh"},
+        {"--generate-completion-script", "fish"},
+        {"---completion", "item", "--", "positional@0", "2", "0", "morvessa", "item", ""},
+    };
+    e2e::AgentFixture agent;
+    for (const UnwritableOutput& row : unwritableOutputs()) {
+        for (const Strings& args : answers) {
+            auto ending = runWithOutput(agent, args, row.output);
+            std::string line;
+            for (const auto& word : args) line += " " + word;
+            SCOPED_TRACE(std::string(row.label) + ":" + line);
+            EXPECT_FALSE(ending.hung);
+            EXPECT_EQ(ending.exited, row.exited) << "status or signal " << ending.status;
+            EXPECT_EQ(ending.status, row.status);
+            EXPECT_EQ(ending.err, row.err);
+        }
     }
 }
 

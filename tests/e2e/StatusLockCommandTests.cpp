@@ -1,7 +1,10 @@
 // `status` and `lock` end to end.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +60,78 @@ TEST(StatusCommand, AccountAndAuthorizationLines) {
         EXPECT_EQ(r.out, row.out);
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(agent.requests(), Strings{"status"}) << "status is asked without a probe";
+    }
+}
+
+// The hours and minutes that the C library shows at `unixSeconds` for TZ set
+// to `tz`, or unset.
+std::string cLibraryTime(const std::optional<std::string>& tz, std::time_t unixSeconds) {
+    const char* before = std::getenv("TZ");
+    const std::optional<std::string> saved = before ? std::optional<std::string>(before) : std::nullopt;
+    if (tz)
+        ::setenv("TZ", tz->c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
+    std::tm local{};
+    ::localtime_r(&unixSeconds, &local);
+    char text[8] = {};
+    std::strftime(text, sizeof text, "%H:%M", &local);
+    if (saved)
+        ::setenv("TZ", saved->c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
+    return text;
+}
+
+// Every form of TZ that the C library reads gives the wall-clock time that
+// the C library gives, in winter and in summer.
+TEST(StatusCommand, AuthorizationEndInTheTimeZoneThatTheCLibraryReads) {
+    constexpr double referenceDate = 978307200;  // 2001-01-01 in Unix time
+    struct Instant {
+        const char* label;
+        std::time_t unixSeconds;
+    } const instants[] = {{"January", 1768482300}, {"July", 1784120700}};  // the 15th, 13:05 UTC
+    struct Row {
+        std::optional<std::string> tz;  // nothing: unset
+        const char* january;            // as `date` shows it, where fixed here
+        const char* july;
+    } const rows[] = {
+        {"CET-1CEST,M3.5.0,M10.5.0/3", "14:05", "15:05"},
+        {"EST+5EDT,M3.2.0/2,M11.1.0/2", "08:05", "09:05"},
+        {"IST-5:30", "18:35", "18:35"},
+        {"NZST-12NZDT", nullptr, nullptr},  // the C library's own rule for the change
+        {"<+03>-3", "16:05", "16:05"},
+        {"<+0545>-5:45", "18:50", "18:50"},
+        {"EST5", "08:05", "08:05"},
+        {"Europe/Berlin", "14:05", "15:05"},
+        {":Europe/Berlin", "14:05", "15:05"},
+        {"/usr/share/zoneinfo/America/New_York", "08:05", "09:05"},
+        {"Asia/Kathmandu", "18:50", "18:50"},
+        {"UTC", "13:05", "13:05"},
+        {"", "13:05", "13:05"},           // empty: UTC, as the C library reads it
+        {"Not a zone at all!", nullptr, nullptr},  // the C library falls back on its own
+        {std::nullopt, nullptr, nullptr},  // unset: the system's zone
+    };
+    for (const Row& row : rows) {
+        for (const bool summer : {false, true}) {
+            const Instant& instant = instants[summer ? 1 : 0];
+            const std::string label = (row.tz ? "TZ='" + *row.tz + "'" : "TZ unset") + ", " + instant.label;
+            SCOPED_TRACE(label);
+            const std::string expected = cLibraryTime(row.tz, instant.unixSeconds);
+            if (const char* fixed = summer ? row.july : row.january)
+                EXPECT_EQ(expected, fixed) << "the C library on this machine";
+
+            std::map<std::string, std::string> environment = {{"LC_ALL", "de_DE.UTF-8"}};
+            if (row.tz) environment["TZ"] = *row.tz;
+            e2e::AgentFixture agent(
+                {.misbehaviours = {statusReply({{"account", "a"},
+                                                {"authorizedUntil", instant.unixSeconds - referenceDate}})}});
+            auto r = e2e::runTool(agent, {"status"}, inLocale(environment));
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.out, "Account: a\nAuthorized until " + expected + "\n");
+        }
     }
 }
 

@@ -1,6 +1,8 @@
 // The transport's constants and errors, without an agent.
 #include <gtest/gtest.h>
 
+#include <unordered_set>
+
 #include "CLIProtocol/AgentConnection.hpp"
 #include "MorvessaCLI/AgentClient.hpp"
 
@@ -27,6 +29,16 @@ TEST(AgentClientError, ItsTextIsItsCaseNameAndItComparesByCase) {
     EXPECT_EQ(AgentClientError::unavailable(), AgentClientError::unavailable());
     EXPECT_NE(AgentClientError::unavailable(), AgentClientError::notResponding());
     EXPECT_NE(AgentClientError::notResponding(), AgentClientError::invalidResponse());
+}
+
+TEST(AgentClientError, HashesByCase) {
+    const std::hash<AgentClientError> hash;
+    EXPECT_EQ(hash(AgentClientError::invalidResponse()), hash(AgentClientError::invalidResponse()));
+    std::unordered_set<AgentClientError> seen = {AgentClientError::unavailable(), AgentClientError::notResponding(),
+                                                 AgentClientError::unavailable()};
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen.count(AgentClientError::unavailable()), 1u);
+    EXPECT_EQ(seen.count(AgentClientError::invalidResponse()), 0u);
 }
 
 }  // namespace

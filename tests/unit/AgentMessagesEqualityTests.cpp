@@ -145,6 +145,30 @@ const EqualityCase cases[] = {
      [] { return AgentStatus("a", Date{0}, std::nullopt) == AgentStatus("a", std::nullopt, std::nullopt); }},
     {"status: dates compared exactly", false,
      [] { return AgentStatus({}, Date{0.1 + 0.2}, {}) == AgentStatus({}, Date{0.3}, {}); }},
+    // Texts that are not well-formed UTF-8: equal only byte for byte, never
+    // after repairing both to U+FFFD.
+    {"value: different ill-formed bytes", false,
+     [] { return AgentResponse::value("\xFF") == AgentResponse::value("\xFE"); }},
+    {"value: the same ill-formed bytes", true,
+     [] { return AgentResponse::value("a\xFF" + precomposed) == AgentResponse::value("a\xFF" + precomposed); }},
+    {"value: ill-formed bytes beside canonically equal text", false,
+     [] { return AgentResponse::value("\xFF" + precomposed) == AgentResponse::value("\xFF" + decomposed); }},
+    {"read: an ill-formed byte differs from U+FFFD", false,
+     [] { return AgentRequest::read("\xFF", "f") == AgentRequest::read("\xEF\xBF\xBD", "f"); }},
+    {"read: U+FFFD differs from an ill-formed byte", false,
+     [] { return AgentRequest::read("f", "\xEF\xBF\xBD") == AgentRequest::read("f", "\xC3"); }},
+    {"read: a truncated sequence differs from another", false,
+     [] { return AgentRequest::read("\xC3", "f") == AgentRequest::read("\xE2\x82", "f"); }},
+    {"read: U+FFFD equals U+FFFD", true,
+     [] { return AgentRequest::read("\xEF\xBF\xBD", "f") == AgentRequest::read("\xEF\xBF\xBD", "f"); }},
+    {"notFound: different ill-formed bytes", false,
+     [] { return AgentError::notFound("x\x80") == AgentError::notFound("x\x81"); }},
+    {"fieldNotFound: different ill-formed names available", false,
+     [] { return AgentError::fieldNotFound("f", {"\xFF"}) == AgentError::fieldNotFound("f", {"\xFE"}); }},
+    {"summary: different ill-formed names", false,
+     [] { return summary("\xFF") == summary("\xFE"); }},
+    {"credential: different ill-formed usernames", false,
+     [] { return AgentRequest::credential("u", "\xFF") == AgentRequest::credential("u", "\xFE"); }},
 };
 
 }  // namespace

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <system_error>
 
 #include "ArgumentParser/CommandLineReader.hpp"
+#include "ArgumentParser/DescribedError.hpp"
 #include "ArgumentParser/Entry.hpp"
 #include "ArgumentParser/ExitCode.hpp"
 #include "ArgumentParser/HelpScreen.hpp"
@@ -20,11 +22,18 @@ using namespace argparse;
 ParsedValues lastValues;
 std::string runBehaviour;
 
+struct Described : DescribedError {
+    const char* what() const noexcept override { return "It went wrong, and this says how."; }
+};
+
 void record(const ParsedValues& values) {
     lastValues = values;
     if (runBehaviour == "validation") throw ValidationError("Bad from run.");
     if (runBehaviour == "exit") throw ExitCode{7};
-    if (runBehaviour == "other") throw std::runtime_error("boom");
+    if (runBehaviour == "other") throw std::runtime_error("[library.error.316] invalid byte: '\xFF'");
+    if (runBehaviour == "described") throw Described{};
+    if (runBehaviour == "system") throw std::system_error(ENOENT, std::generic_category(), "Can't open x");
+    if (runBehaviour == "thrown value") throw 42;
 }
 
 const CommandDeclaration& tree() {
@@ -53,8 +62,8 @@ const CommandDeclaration& tree() {
         exec.name = "exec";
         exec.abstract = "Run after --.";
         exec.arguments = {
-            option("envFiles", "Files.").longName("env-file").makeOptional().makeRepeating(),
-            positional("command", "The command.").makeOptional().makeRepeating().afterTerminator(),
+            option("envFiles", "Files.").longName("env-file").makeOptional().makeRepeating().keepingBytes(),
+            positional("command", "The command.").makeOptional().makeRepeating().afterTerminator().keepingBytes(),
         };
         exec.run = record;
 
@@ -84,6 +93,35 @@ TEST(ArgumentParser, ReadsValuesIntoTheAccessor) {
     EXPECT_EQ(o.values.optionalPositional("destination"), "dst");
     EXPECT_EQ(o.values.option("mode"), std::nullopt);
     EXPECT_THROW(o.values.flag("undeclared"), std::logic_error);
+}
+
+// Words are read as text with U+FFFD for each ill-formed sequence, whether
+// they come before or after "--"; only an argument that keeps bytes gets
+// them as typed.
+TEST(ArgumentParser, WordsAreTextOnEitherSideOfTheTerminatorUnlessKeptAsBytes) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    for (const auto& words : {std::vector<std::string>{"copy", "-n", "1", "s\xFF"},
+                              std::vector<std::string>{"copy", "-n", "1", "--", "s\xFF"}}) {
+        auto o = read(words);
+        ASSERT_EQ(o.kind, ParseOutcome::Kind::run) << o.error.message;
+        EXPECT_EQ(o.values.positional("source"), "s" + replacement);
+    }
+    auto counted = read({"copy", "--count=\xC3", "--tag", "\xE2\x82", "src"});
+    ASSERT_EQ(counted.kind, ParseOutcome::Kind::run) << counted.error.message;
+    EXPECT_EQ(counted.values.option("count"), replacement);
+    EXPECT_EQ(counted.values.all("tag"), std::vector<std::string>{replacement});
+
+    EXPECT_EQ(read({"copy", "-n", "1", "a", "b", "--", "\xFF"}).error.message,
+              "Unexpected argument '" + replacement + "'");
+    EXPECT_EQ(read({"copy", "-n", "1", "a", "b", "\xFF"}).error.message, "Unexpected argument '" + replacement + "'");
+    EXPECT_EQ(read({"copy", "-n", "1", "a", "--\xFF"}).error.message.rfind("Unknown option '--" + replacement + "'", 0),
+              0u);
+
+    auto kept = read({"exec", "--env-file", "a\xFF", "--env-file=b\xFE", "--", "x\xFF", "--\xC3"});
+    ASSERT_EQ(kept.kind, ParseOutcome::Kind::run) << kept.error.message;
+    EXPECT_EQ(kept.values.all("envFiles"), (std::vector<std::string>{"a\xFF", "b\xFE"}));
+    EXPECT_EQ(kept.values.all("command"), (std::vector<std::string>{"x\xFF", "--\xC3"}));
+    EXPECT_EQ(kept.values.afterTerminator(), (std::vector<std::string>{"x" + replacement, "--" + replacement}));
 }
 
 TEST(ArgumentParser, WordsAfterTheTerminatorBelongToTheCommand) {
@@ -366,9 +404,20 @@ TEST(ArgumentParser, ErrorsFromRunAndValidation) {
     EXPECT_EQ(exit.status, 7);
     EXPECT_EQ(exit.out + exit.err, "");
 
-    auto other = execute(good, "other");
-    EXPECT_EQ(other.status, 1);
-    EXPECT_EQ(other.err, "Error: boom\n");
+    // Only an error that describes itself for the user, or the system's
+    // description of a failed call, is shown; a library's text never is.
+    const std::pair<const char*, const char*> otherErrors[] = {
+        {"other", "Error: An unexpected internal error occurred.\n"},
+        {"thrown value", "Error: An unexpected internal error occurred.\n"},
+        {"described", "Error: It went wrong, and this says how.\n"},
+        {"system", "Error: Can't open x: No such file or directory\n"},
+    };
+    for (const auto& [behaviour, err] : otherErrors) {
+        auto other = execute(good, behaviour);
+        EXPECT_EQ(other.status, 1) << behaviour;
+        EXPECT_EQ(other.out, "") << behaviour;
+        EXPECT_EQ(other.err, err) << behaviour;
+    }
 
     auto fine = execute(good, "");
     EXPECT_EQ(fine.status, 0);

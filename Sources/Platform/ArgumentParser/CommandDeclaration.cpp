@@ -57,6 +57,11 @@ ArgumentDeclaration& ArgumentDeclaration::afterTerminator() {
     return *this;
 }
 
+ArgumentDeclaration& ArgumentDeclaration::keepingBytes() {
+    keepsBytes = true;
+    return *this;
+}
+
 ArgumentDeclaration& ArgumentDeclaration::defaultValue(std::string text) {
     defaultText = std::move(text);
     optional = true;

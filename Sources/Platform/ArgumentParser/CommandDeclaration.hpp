@@ -79,6 +79,10 @@ struct ArgumentDeclaration {
     CompletionKind completion;
     bool shown = true;
     std::string sectionTitle;
+    // The value is handed on byte for byte as typed instead of as text: for
+    // words that go to another program, and for file names, which need not
+    // be UTF-8.
+    bool keepsBytes = false;
 
     // Chainable adjustments for declarations written as expressions.
     ArgumentDeclaration& named(std::vector<Name> newNames);
@@ -87,6 +91,7 @@ struct ArgumentDeclaration {
     ArgumentDeclaration& makeOptional();
     ArgumentDeclaration& makeRepeating();
     ArgumentDeclaration& afterTerminator();            // takes every word after "--"
+    ArgumentDeclaration& keepingBytes();               // see keepsBytes
     ArgumentDeclaration& defaultValue(std::string text);
     ArgumentDeclaration& allowing(std::vector<AllowedValue> values);
     ArgumentDeclaration& completing(CompletionKind kind);

@@ -25,7 +25,8 @@ private:
     void readNamed(const CommandDeclaration& command, std::size_t i, ParsedValues& values);
     void takeValue(const ArgumentDeclaration& argument, std::size_t i, const std::optional<std::string>& attached,
                    ParsedValues& values, const std::string* groupSynopsis = nullptr);
-    void store(const ArgumentDeclaration& argument, std::string value, ParsedValues& values);
+    void store(const ArgumentDeclaration& argument, const std::string& text, const std::string& bytes,
+               ParsedValues& values);
     void readPositionals(const CommandDeclaration& command, ParsedValues& values);
     std::optional<ParseOutcome> builtIn(const CommandPath& path) const;
     std::optional<ParseError> leftover(const CommandDeclaration& command) const;
@@ -49,13 +50,14 @@ bool Reader::nextValueAvailable(std::size_t i) const {
            !words_[i + 1].afterTerminator;
 }
 
-void Reader::store(const ArgumentDeclaration& argument, std::string value, ParsedValues& values) {
+void Reader::store(const ArgumentDeclaration& argument, const std::string& text, const std::string& bytes,
+                   ParsedValues& values) {
     if (!argument.allowedValues.empty()) {
         bool allowed = std::any_of(argument.allowedValues.begin(), argument.allowedValues.end(),
-                                   [&](const AllowedValue& v) { return v.value == value; });
-        if (!allowed) throw ParseError{messages::invalidValue(argument, value), &argument};
+                                   [&](const AllowedValue& v) { return v.value == text; });
+        if (!allowed) throw ParseError{messages::invalidValue(argument, text), &argument};
     }
-    values.add(argument.field, std::move(value));
+    values.add(argument.field, argument.keepsBytes ? bytes : text);
 }
 
 void Reader::takeValue(const ArgumentDeclaration& argument, std::size_t i, const std::optional<std::string>& attached,
@@ -69,12 +71,12 @@ void Reader::takeValue(const ArgumentDeclaration& argument, std::size_t i, const
     }
     if (attached) {
         used_[i] = true;
-        store(argument, *attached, values);
+        store(argument, *attached, *words_[i].attachedBytes, values);
         return;
     }
     if (nextValueAvailable(i)) {
         used_[i] = used_[i + 1] = true;
-        store(argument, words_[i + 1].text, values);
+        store(argument, words_[i + 1].text, words_[i + 1].bytes, values);
         return;
     }
     if (groupSynopsis) throw ParseError{messages::missingValueInGroup(*groupSynopsis, argument), &argument};
@@ -131,7 +133,7 @@ void Reader::readPositionals(const CommandDeclaration& command, ParsedValues& va
             } else if (hasPostTerminator && w.afterTerminator) {
                 continue;
             }
-            store(a, w.text, values);
+            store(a, w.text, w.bytes, values);
             used_[i] = true;
             if (!a.repeating && a.strategy != ParsingStrategy::postTerminator) break;
         }

@@ -51,16 +51,22 @@ std::vector<Word> classifyWords(const std::vector<std::string>& words) {
     std::vector<Word> out;
     out.reserve(words.size());
     bool terminated = false;
-    for (const std::string& text : words) {
+    for (const std::string& bytes : words) {
+        // "--" only changes how a word is classified, not how it is read.
+        const std::string text = unicode::repairedUTF8(bytes);
+        Word w;
         if (terminated) {
-            Word w;
             w.text = text;
             w.afterTerminator = true;
-            out.push_back(std::move(w));
-            continue;
+        } else {
+            w = classify(text);
+            terminated = w.kind == Word::Kind::terminator;
         }
-        out.push_back(classify(text));
-        terminated = out.back().kind == Word::Kind::terminator;
+        w.bytes = bytes;
+        // Repair never brings in an "=", so the first one of the bytes is
+        // the one that split the text.
+        if (w.attached) w.attachedBytes = bytes.substr(bytes.find('=') + 1);
+        out.push_back(std::move(w));
     }
     return out;
 }

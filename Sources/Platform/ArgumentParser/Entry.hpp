@@ -2,11 +2,15 @@
 // run the selected command and end with the right exit status.
 //
 //   help, version, completion output, dump   standard output, status 0
+//     ... that could not be written          "Error: Can't write to standard
+//                                            output: <reason>", status 1
 //   parse or validation error                standard error, status 64
 //   ExitCode thrown by a command             nothing printed, its status
 //   ValidationError thrown by a run          standard error with the root's
 //                                            usage, status 64
-//   any other error thrown by a run          "Error: <what()>", status 1
+//   DescribedError or std::system_error      "Error: <what()>", status 1
+//   any other error thrown by a run          "Error: An unexpected internal
+//                                            error occurred.", status 1
 #pragma once
 
 #include <string>
@@ -17,7 +21,8 @@
 
 namespace argparse {
 
-// Answers `words` (the command line without the program path) and returns
+// Answers `words` (the command line without the program path, as bytes in
+// any encoding) and returns
 // the exit status; output is written to the process's standard output and
 // standard error.
 int execute(const CommandDeclaration& root, const std::vector<std::string>& words,

@@ -46,6 +46,11 @@ bool canonicallyEqual(std::string_view a, std::string_view b) {
     if (a == b) return true;
     // Two different ASCII texts are never canonically equivalent.
     if (isASCII(a) && isASCII(b)) return false;
+    // Equivalence is defined for Unicode text only. Bytes that are not
+    // well-formed would have to be repaired to U+FFFD to be normalized, and
+    // different bytes would then compare equal to each other and to a real
+    // U+FFFD; such texts are equal only byte for byte.
+    if (!isValidUTF8(a) || !isValidUTF8(b)) return false;
     return canonicalKey(a) == canonicalKey(b);
 }
 

@@ -13,7 +13,8 @@
 namespace unicode {
 
 // Whole-text equality under canonical equivalence ("é" precomposed equals
-// "e" + U+0301). Case-sensitive. Equal bytes compare equal without ICU.
+// "e" + U+0301). Case-sensitive. Equal bytes compare equal without ICU; a
+// text that is not well-formed UTF-8 equals only the same bytes.
 bool canonicallyEqual(std::string_view a, std::string_view b);
 
 // The text in Normalization Form D, for use as a comparison key.
