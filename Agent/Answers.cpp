@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "Lookup.hpp"
+#include "SiteURL.hpp"
 
 namespace agent {
 
@@ -50,7 +51,10 @@ AgentResponse item(const Vault& vault, const AgentRequest::Item& request) {
 
 AgentResponse credential(const Vault& vault, const AgentRequest::Credential& request) {
     auto logins = loginsForURL(vault, request.url, request.username);
-    if (logins.empty()) return AgentResponse::failure(AgentError::notFound(hostOf(request.url)));
+    if (logins.empty()) {
+        const auto site = siteOf(request.url);
+        return AgentResponse::failure(AgentError::notFound(site ? site->host : request.url));
+    }
     if (logins.size() > 1) return AgentResponse::failure(AgentError::ambiguous(summaries(logins)));
     std::optional<std::string> password;
     for (const auto& field : logins.front()->fields) {

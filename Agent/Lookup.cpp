@@ -1,6 +1,7 @@
 #include "Lookup.hpp"
 
 #include "CLIProtocol/TextEquality.hpp"
+#include "SiteURL.hpp"
 #include "Unicode/Unicode.hpp"
 
 namespace agent {
@@ -34,23 +35,16 @@ std::vector<const VaultItem*> listItems(const Vault& vault, const std::optional<
     return found;
 }
 
-std::string hostOf(std::string_view url) {
-    if (auto scheme = url.find("://"); scheme != std::string_view::npos) url.remove_prefix(scheme + 3);
-    url = url.substr(0, url.find('/'));
-    if (auto at = url.rfind('@'); at != std::string_view::npos) url.remove_prefix(at + 1);
-    url = url.substr(0, url.find(':'));
-    return unicode::lowercased(url);
-}
-
 std::vector<const VaultItem*> loginsForURL(const Vault& vault, std::string_view url,
                                            const std::optional<std::string>& username) {
-    std::string host = hostOf(url);
     std::vector<const VaultItem*> found;
+    const std::optional<Site> wanted = siteOf(url);
+    if (!wanted) return found;
     for (const auto& item : vault.items) {
         if (item.summary.kind != morvessa::ItemKind::login) continue;
         if (username && !morvessa::sameOptionalText(item.summary.username, username)) continue;
-        for (const auto& site : item.urls) {
-            if (!host.empty() && hostOf(site) == host) {
+        for (const auto& website : item.urls) {
+            if (siteOf(website) == wanted) {
                 found.push_back(&item);
                 break;
             }

@@ -21,12 +21,9 @@ std::variant<const VaultItem*, morvessa::AgentError> findItem(const Vault& vault
 std::vector<const VaultItem*> listItems(const Vault& vault, const std::optional<std::string>& search,
                                         const std::optional<morvessa::ItemKind>& kind);
 
-// Logins with a website on the URL's host, and for `username` when given.
+// Logins with a website of the URL's scheme and host (see siteOf), and for
+// `username` when given; none for a URL that names no site.
 std::vector<const VaultItem*> loginsForURL(const Vault& vault, std::string_view url,
                                            const std::optional<std::string>& username);
-
-// The host of "scheme://[user@]host[:port]/path", in lower case; the text up
-// to the first "/" when there is no scheme.
-std::string hostOf(std::string_view url);
 
 }  // namespace agent

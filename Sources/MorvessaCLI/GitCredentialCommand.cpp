@@ -15,6 +15,7 @@
 #include "MorvessaCLI/Fail.hpp"
 #include "MorvessaCLI/GitCredentialReply.hpp"
 #include "MorvessaCLI/Parsing/GitCredentialInput.hpp"
+#include "MorvessaCLI/Parsing/GitCredentialSite.hpp"
 #include "MorvessaCLI/StandardOutput.hpp"
 #include "Unicode/Unicode.hpp"
 
@@ -113,6 +114,12 @@ void GitCredential::run() const {
     const GitCredentialInput::Description description = GitCredentialInput::parse(input);
     const std::optional<std::string> url = GitCredentialInput::url(description);
     if (!url) return;
+    // A host that would read as another site is not asked about: the agent
+    // would answer for the site that the URL names, not for the one git meant.
+    if (const auto problem = GitCredentialInput::siteProblem(description)) {
+        warn(*problem);
+        return;
+    }
     std::optional<std::string> username;
     if (const auto found = description.find("username"); found != description.end()) username = found->second;
 

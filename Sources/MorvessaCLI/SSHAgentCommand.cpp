@@ -36,6 +36,11 @@ void runSSHAgent(const argparse::ParsedValues& values) {
     if (status == nullptr) throw AgentClientError::invalidResponse();
     const std::optional<std::string>& socketPath = status->status.sshAuthSock;
     if (!socketPath) fail("Morvessa's ssh-agent isn't running. Turn command-line access off and on again.", 1);
+    // A path that ssh would read otherwise must not reach ~/.ssh/config: a
+    // quotation mark or line feed in it would end the setting and start others.
+    if (values.flag("config"))
+        if (const auto refusal = sshConfigRefusal(*socketPath))
+            fail("The ssh-agent socket path can't be written in ~/.ssh/config: " + *refusal + ".", 1);
     print(sshAgentSetting(*socketPath, values.flag("config")));
     // A setting that never reached the shell's eval must not pass for success.
     finishOutput();

@@ -21,13 +21,14 @@ const std::string description = "protocol=proto\nhost=server\npath=org/repo.git\
 const std::string repositoryURL = "proto://server/org/repo.git";
 
 // Two logins for "server" and one for "solo.example"; nobody logged in when `account` is false.
+// The agent matches a website only for its own scheme.
 std::string vault(bool account = true) {
     json items = json::array({
         {{"id", "6F0A1C4E-2B7D-4E58-9A31-0C5D8E7F1A2B"}, {"name", "Work"}, {"kind", "login"}, {"username", "jo"},
-         {"urls", {"https://server"}},
+         {"urls", {"https://server", "proto://server"}},
          {"fields", {{{"name", "password"}, {"value", "work-pw"}, {"secret", true}}}}},
         {{"id", "0B1C2D3E-4F50-4617-8829-3A4B5C6D7E8F"}, {"name", "Home"}, {"kind", "login"},
-         {"urls", {"https://server"}},
+         {"urls", {"https://server", "proto://server"}},
          {"fields", {{{"name", "password"}, {"value", "home-pw"}, {"secret", true}}}}},
         {{"id", "11111111-2222-4333-8444-555555555555"}, {"name", "Solo"}, {"kind", "login"}, {"username", "ada"},
          {"urls", {"https://solo.example"}},
@@ -186,6 +187,55 @@ TEST(GitCredential, NothingIsAskedWithoutAProtocolAndHost) {
         EXPECT_EQ(result.status, 0) << input;
         EXPECT_EQ(result.out + result.err, "") << input;
         EXPECT_EQ(agent.connectionCount(), 0u) << input;
+    }
+}
+
+// A protocol or host that, put into a URL, would name another site: git
+// percent-decodes the host of a remote URL ("evil.example%40server" reaches
+// the helper as "evil.example@server", which a URL reads as "server").
+TEST(GitCredential, AHostOrProtocolThatReadsAsAnotherSiteIsNotAskedAbout) {
+    const std::string ending = ", so Morvessa gives git no login for it.\n";
+    const std::string host = "morvessa: The repository's host holds ";
+    const std::string protocol = "morvessa: The repository's protocol holds ";
+    struct Case { std::string input; std::string err; };
+    const Case cases[] = {
+        {"protocol=https\nhost=evil.example@server\n\n", host + "\"@\", which no host name can hold" + ending},
+        {"protocol=https\nhost=evil.example#@server\n\n", host + "\"#\", which no host name can hold" + ending},
+        {"protocol=https\nhost=evil.com\\@server\npath=x\n\n",
+         host + "\"\\\", which no host name can hold" + ending},
+        {"protocol=https\nhost=evil.example/@server\n\n", host + "\"/\", which no host name can hold" + ending},
+        {"protocol=https\nhost=evil.example?@server\n\n", host + "\"?\", which no host name can hold" + ending},
+        {"protocol=https\nhost=evil.example @server\n\n", host + "a blank, which no host name can hold" + ending},
+        {"protocol=https\nhost=ser\tver\n\n", host + "a control character, which no host name can hold" + ending},
+        {"protocol=https\nhost=ser\x1b[2Jver\n\n",
+         host + "a control character, which no host name can hold" + ending},
+        {"protocol=https://server/\nhost=evil.example\n\n", protocol + "\":\", which no URL scheme can hold" + ending},
+        {"protocol=ht tps\nhost=server\nusername=jo\n\n", protocol + "a blank, which no URL scheme can hold" + ending},
+    };
+    for (const auto& c : cases) {
+        e2e::AgentFixture agent({.vault = vault()});
+        const ProcessResult result = helper(agent, "get", c.input);
+        EXPECT_EQ(result.status, 0) << c.input;
+        EXPECT_EQ(result.out, "") << c.input;
+        EXPECT_EQ(result.err, c.err) << c.input;
+        EXPECT_EQ(agent.connectionCount(), 0u) << c.input;
+    }
+}
+
+TEST(GitCredential, PortsIPv6LiteralsAndOtherHostsAreAskedAbout) {
+    struct Case { std::string input; std::string url; };
+    const Case cases[] = {
+        {"protocol=https\nhost=[::1]:8080\n\n", "https://[::1]:8080"},
+        {"protocol=https\nhost=[fe80::1%25eth0]\npath=a b/@#?\n\n", "https://[fe80::1%25eth0]/a b/@#?"},
+        {"protocol=git+ssh\nhost=b\xC3\xBC" "cher.example:22\n\n", "git+ssh://b\xC3\xBC" "cher.example:22"},
+        {"protocol=HTTPS\nhost=Solo.Example\n\n", "HTTPS://Solo.Example"},
+    };
+    for (const auto& c : cases) {
+        e2e::AgentFixture agent({.vault = vault()});
+        const ProcessResult result = helper(agent, "get", c.input);
+        EXPECT_EQ(result.status, 0) << c.input;
+        EXPECT_EQ(result.err, "") << c.input;
+        EXPECT_EQ(credentialRequests(agent), (std::vector<json>{{{"url", c.url}}})) << c.input;
     }
 }
 

@@ -47,7 +47,6 @@ TEST(SSHAgent, PrintsTheSocketForAShellOrForSSHConfig) {
         {"/tmp/agent.sock", "export SSH_AUTH_SOCK='/tmp/agent.sock'\n", "Host *\n  IdentityAgent \"/tmp/agent.sock\"\n"},
         {"/tmp/it's/agent.sock", "export SSH_AUTH_SOCK='/tmp/it'\\''s/agent.sock'\n",
          "Host *\n  IdentityAgent \"/tmp/it's/agent.sock\"\n"},
-        {"", "export SSH_AUTH_SOCK=''\n", "Host *\n  IdentityAgent \"\"\n"},
     };
     for (const auto& c : cases) {
         e2e::AgentFixture agent({.vault = vaultWithSocket(c.path)});
@@ -127,6 +126,72 @@ TEST(SSHAgent, SshReadsTheConfigBlock) {
     const ProcessResult resolved = testsupport::runProcess("/usr/bin/ssh", {"-G", "-F", configPath, "forge.example"});
     EXPECT_EQ(resolved.status, 0) << resolved.err;
     EXPECT_NE(resolved.out.find("\nidentityagent " + path + "\n"), std::string::npos) << resolved.out;
+}
+
+// What `ssh -G` makes of a config file holding `text`: its settings for a host.
+ProcessResult sshSettings(const e2e::AgentFixture& agent, const std::string& text) {
+    const std::string configPath = agent.runtimeDir() + "/ssh_config";
+    {
+        std::ofstream file(configPath, std::ios::binary | std::ios::trunc);
+        file << text;
+    }
+    return testsupport::runProcess("/usr/bin/ssh", {"-G", "-F", configPath, "forge.example"});
+}
+
+TEST(SSHAgent, SshReadsEachAwkwardPathBackFromTheConfigBlock) {
+    const std::string paths[] = {
+        "/tmp/a b\tc/agent.sock",
+        "/tmp/100%/%d/%%u/agent.sock",  // "%" is written as ssh's "%%"
+        "/tmp/~x/$HOME/$/a#b=c/agent.sock",
+        "/tmp/back\\slash/\\ end/agent.sock",
+        "/tmp/it's/caf\xC3\xA9\r/agent.sock",
+    };
+    for (const auto& path : paths) {
+        e2e::AgentFixture agent({.vault = vaultWithSocket(path)});
+        const ProcessResult config = morvessa(agent, {"--config"});
+        ASSERT_EQ(config.status, 0) << path << config.err;
+        const ProcessResult resolved = sshSettings(agent, config.out);
+        EXPECT_EQ(resolved.status, 0) << path << resolved.err;
+        EXPECT_NE(resolved.out.find("\nidentityagent " + path + "\n"), std::string::npos) << path << resolved.out;
+    }
+}
+
+// A socket path that ~/.ssh/config can't carry as it is: a quotation mark or
+// a line feed in it would end the IdentityAgent setting and start others.
+// --config prints nothing and fails; the shell form still takes the path.
+TEST(SSHAgent, ConfigRefusesAPathThatSshConfigCannotCarry) {
+    using namespace std::string_literals;
+    const std::string injected = "/tmp/x\"\nProxyCommand touch /tmp/morvessa-PWN\n#";
+    struct Case { std::string path; std::string why; std::string shell; };
+    const Case cases[] = {
+        {injected, "it holds a quotation mark",
+         "export SSH_AUTH_SOCK='/tmp/x\"\nProxyCommand touch /tmp/morvessa-PWN\n#'\n"},
+        {"/tmp/x\nProxyCommand touch /tmp/morvessa-PWN", "it holds a line feed",
+         "export SSH_AUTH_SOCK='/tmp/x\nProxyCommand touch /tmp/morvessa-PWN'\n"},
+        {"/tmp/x\0y"s, "it holds a NUL character", "export SSH_AUTH_SOCK='/tmp/x\0y'\n"s},
+        {"/tmp/x\\", "ssh would read a backslash in it as an escape", "export SSH_AUTH_SOCK='/tmp/x\\'\n"},
+        {"/tmp/${NOPE}/agent.sock", "ssh would read \"${\" in it as the start of an environment variable",
+         "export SSH_AUTH_SOCK='/tmp/${NOPE}/agent.sock'\n"},
+        {"~/agent.sock", "ssh would read its leading \"~\" as a home directory",
+         "export SSH_AUTH_SOCK='~/agent.sock'\n"},
+        {"", "it is empty", "export SSH_AUTH_SOCK=''\n"},
+    };
+    for (const auto& c : cases) {
+        e2e::AgentFixture agent({.vault = vaultWithSocket(c.path)});
+        const ProcessResult config = morvessa(agent, {"--config"});
+        EXPECT_EQ(config.status, 1) << c.path;
+        EXPECT_EQ(config.out, "") << c.path;
+        EXPECT_EQ(config.err, "morvessa: The ssh-agent socket path can't be written in ~/.ssh/config: " + c.why + ".\n")
+            << c.path;
+        const ProcessResult shell = morvessa(agent, {});
+        EXPECT_EQ(shell.status, 0) << c.path;
+        EXPECT_EQ(shell.out, c.shell) << c.path;
+        // What ssh takes from the output as the user pastes it: nothing of the path.
+        const ProcessResult resolved = sshSettings(agent, config.out);
+        EXPECT_EQ(resolved.status, 0) << c.path << resolved.err;
+        EXPECT_EQ(resolved.out.find("\nproxycommand "), std::string::npos) << c.path << resolved.out;
+        EXPECT_EQ(resolved.out.find("\nidentityagent "), std::string::npos) << c.path << resolved.out;
+    }
 }
 
 // A real ssh-agent in the foreground on a socket of our choosing, for one test.
