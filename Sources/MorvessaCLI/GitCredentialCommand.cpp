@@ -130,7 +130,8 @@ void GitCredential::run() const {
         warn(gitCredentialUnreachable);
         return;
     }
-    const GitCredentialReply reply = gitCredentialReply(*response, description, *url);
+    const GitCredentialReply reply =
+        gitCredentialReply(*response, description, *url, controlCharactersFor(STDERR_FILENO));
     if (reply.output)
         writeUnbuffered(*reply.output);
     else if (reply.warning)

@@ -7,29 +7,31 @@ namespace {
 GitCredentialReply warning(std::string text) { return {std::nullopt, std::move(text)}; }
 
 // "Work (jo), Home (no username)", in the agent's order.
-std::string loginList(const std::vector<ItemSummary>& items) {
+std::string loginList(const std::vector<ItemSummary>& items, ControlCharacters controls) {
     std::string list;
     for (const ItemSummary& item : items) {
         if (!list.empty()) list += ", ";
-        list += item.name + " (" + item.username.value_or("no username") + ")";
+        list += shown(item.name, controls) + " (" +
+                (item.username ? shown(*item.username, controls) : "no username") + ")";
     }
     return list;
 }
 
 GitCredentialReply refusalReply(const AgentError& error, const GitCredentialInput::Description& description,
-                                std::string_view url) {
+                                std::string_view url, ControlCharacters controls) {
     if (error.is<AgentError::NotFound>()) return {};
     if (const auto* ambiguous = error.getIf<AgentError::Ambiguous>()) {
         GitCredentialInput::Description withoutPath = description;
         withoutPath.erase("path");
-        return warning("Several logins match " + std::string(url) + ": " + loginList(ambiguous->items) +
+        return warning("Several logins match " + shown(url, controls) + ": " + loginList(ambiguous->items, controls) +
                        ". Tell git which username to use, e.g. git config --global credential." +
-                       GitCredentialInput::url(withoutPath).value_or("") + ".username <name>.");
+                       shown(GitCredentialInput::url(withoutPath).value_or(""), controls) + ".username <name>.");
     }
     if (const auto* protectedItem = error.getIf<AgentError::ProtectedItem>())
-        return warning("\"" + protectedItem->name + "\" asks for the master password, so Morvessa doesn't give it to git.");
+        return warning("\"" + shown(protectedItem->name, controls) +
+                       "\" asks for the master password, so Morvessa doesn't give it to git.");
     if (const auto* hidden = error.getIf<AgentError::PasswordHidden>())
-        return warning("Your organization hides the password of \"" + hidden->name +
+        return warning("Your organization hides the password of \"" + shown(hidden->name, controls) +
                        "\", so Morvessa doesn't give it to git.");
     if (error.is<AgentError::BiometricUnlockOff>())
         return warning("Turn on Unlock with Touch ID in Morvessa's settings to use the command line.");
@@ -41,14 +43,14 @@ GitCredentialReply refusalReply(const AgentError& error, const GitCredentialInpu
 
 GitCredentialReply gitCredentialReply(const AgentResponse& response,
                                       const GitCredentialInput::Description& description,
-                                      std::string_view url) {
+                                      std::string_view url, ControlCharacters controls) {
     if (const auto* credential = response.getIf<AgentResponse::Credential>()) {
         if (auto answer = GitCredentialInput::output(credential->username, credential->password))
             return {std::move(answer), std::nullopt};
-        return warning("The login for " + std::string(url) + " can't be passed to git.");
+        return warning("The login for " + shown(url, controls) + " can't be passed to git.");
     }
     if (const auto* failure = response.getIf<AgentResponse::Failure>())
-        return refusalReply(failure->error, description, url);
+        return refusalReply(failure->error, description, url, controls);
     return warning("Morvessa couldn't answer git.");  // an answer of another kind
 }
 

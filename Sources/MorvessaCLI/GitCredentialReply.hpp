@@ -8,6 +8,7 @@
 
 #include "CLIProtocol/AgentMessages.hpp"
 #include "MorvessaCLI/Parsing/GitCredentialInput.hpp"
+#include "MorvessaCLI/TerminalText.hpp"
 
 namespace morvessa {
 
@@ -23,9 +24,11 @@ inline constexpr std::string_view gitCredentialUnreachable =
     "Morvessa's command-line access is off or its agent doesn't answer.";
 
 // The reply to `response`, the agent's answer to the credential request for
-// `url`, which was built from `description`.
+// `url`, which was built from `description`. The names and user names from
+// the agent and the URL from git are put into a warning with their control
+// characters as `controls` says; the answer for git is never changed.
 GitCredentialReply gitCredentialReply(const AgentResponse& response,
                                       const GitCredentialInput::Description& description,
-                                      std::string_view url);
+                                      std::string_view url, ControlCharacters controls);
 
 }  // namespace morvessa

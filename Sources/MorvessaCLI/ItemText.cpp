@@ -2,32 +2,32 @@
 
 namespace morvessa {
 
-std::string listLine(const ItemSummary& summary) {
+std::string listLine(const ItemSummary& summary, ControlCharacters controls) {
     std::string line = summary.id.uuidString();
     line += '\t';
     line += summary.kind.rawValue();
     line += '\t';
-    line += summary.name;
+    line += shown(summary.name, controls);
     line += '\t';
-    line += summary.username.value_or("");
+    line += shown(summary.username.value_or(""), controls);
     line += '\n';
     return line;
 }
 
-std::string itemText(const ItemDetail& detail) {
+std::string itemText(const ItemDetail& detail, ControlCharacters controls) {
     const ItemSummary& summary = detail.summary;
-    std::string text = summary.name;
+    std::string text = shown(summary.name, controls);
     text += " (";
     text += summary.kind.rawValue();
     text += ", ";
     text += summary.id.uuidString();
     text += ")\n";
     for (const ItemField& field : detail.fields) {
-        text += field.name;
+        text += shown(field.name, controls);
         text += ": ";
         // Only a missing value is hidden: a secret that the agent released
         // is shown in full.
-        text += field.value ? *field.value : "(hidden; use --reveal)";
+        text += field.value ? shown(*field.value, controls) : "(hidden; use --reveal)";
         text += '\n';
     }
     return text;

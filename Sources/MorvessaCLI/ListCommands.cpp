@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "ArgumentParser/ParsedValues.hpp"
 #include "ArgumentParser/ValidationError.hpp"
 #include "CLIProtocol/RecordJSON.hpp"
@@ -78,7 +80,8 @@ void runList(const argparse::ParsedValues& values) {
     if (values.flag("json")) {
         printJSON(items->items);
     } else {
-        for (const ItemSummary& summary : items->items) print(listLine(summary));
+        const ControlCharacters controls = controlCharactersFor(STDOUT_FILENO);
+        for (const ItemSummary& summary : items->items) print(listLine(summary, controls));
     }
     finishOutput();
 }
@@ -90,7 +93,7 @@ void runItem(const argparse::ParsedValues& values) {
     if (values.flag("json")) {
         printJSON(item->detail);
     } else {
-        print(itemText(item->detail));
+        print(itemText(item->detail, controlCharactersFor(STDOUT_FILENO)));
     }
     finishOutput();
 }

@@ -3,25 +3,18 @@
 #include <type_traits>
 #include <variant>
 
+#include <unistd.h>
+
 #include "MorvessaCLI/AgentClient.hpp"
 #include "MorvessaCLI/Fail.hpp"
 
 namespace morvessa {
 
-namespace {
-
-std::string quoted(std::string_view text) {
-    std::string result = "\"";
-    result.append(text);
-    result.push_back('"');
-    return result;
-}
-
-}  // namespace
-
-RefusalWording wording(const AgentError& refusal) {
+RefusalWording wording(const AgentError& refusal, ControlCharacters controls) {
+    const auto agentText = [controls](std::string_view text) { return shown(text, controls); };
+    const auto quoted = [&agentText](std::string_view text) { return '"' + agentText(text) + '"'; };
     return std::visit(
-        [](const auto& r) -> RefusalWording {
+        [&](const auto& r) -> RefusalWording {
             using R = std::decay_t<decltype(r)>;
             if constexpr (std::is_same_v<R, AgentError::LoggedOut>) {
                 return {"No one is logged in to Morvessa.", 5};
@@ -35,14 +28,14 @@ RefusalWording wording(const AgentError& refusal) {
                 std::string message = "Several items have this name; use one's ID:\n";
                 for (std::size_t i = 0; i < r.items.size(); ++i) {
                     if (i > 0) message.push_back('\n');
-                    message += "  " + r.items[i].id.uuidString() + "  " + r.items[i].name;
+                    message += "  " + r.items[i].id.uuidString() + "  " + agentText(r.items[i].name);
                 }
                 return {message, 4};
             } else if constexpr (std::is_same_v<R, AgentError::FieldNotFound>) {
                 std::string message = "The item has no " + quoted(r.field) + ". It has: ";
                 for (std::size_t i = 0; i < r.available.size(); ++i) {
                     if (i > 0) message += ", ";
-                    message += r.available[i];
+                    message += agentText(r.available[i]);
                 }
                 message.push_back('.');
                 return {message, 3};
@@ -54,7 +47,7 @@ RefusalWording wording(const AgentError& refusal) {
                         8};
             } else {
                 static_assert(std::is_same_v<R, AgentError::Failed>);
-                return {r.message, 1};
+                return {agentText(r.message), 1};
             }
         },
         refusal.variant);
@@ -75,7 +68,7 @@ AgentResponse request(const AgentRequest& request) {
         }
     }();
     if (const auto* failure = answer.getIf<AgentResponse::Failure>()) {
-        RefusalWording words = wording(failure->error);
+        RefusalWording words = wording(failure->error, controlCharactersFor(STDERR_FILENO));
         fail(words.message, words.status);
     }
     return answer;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "CLIProtocol/AgentMessages.hpp"
+#include "MorvessaCLI/TerminalText.hpp"
 
 namespace morvessa {
 
@@ -26,7 +27,9 @@ struct RefusalWording {
     int status;
 };
 
-RefusalWording wording(const AgentError& refusal);
+// The agent's texts are inserted as received, their control characters
+// written as `controls` says.
+RefusalWording wording(const AgentError& refusal, ControlCharacters controls);
 
 // Sends the request with AgentClient::send and returns every answer except a
 // refusal. A refusal, `unavailable` and `notResponding` end the process

@@ -1,5 +1,7 @@
 // The command `ssh-agent`: print the setting that points ssh at the agent's
 // SSH-key socket.
+#include <unistd.h>
+
 #include "ArgumentParser/ParsedValues.hpp"
 #include "MorvessaCLI/AgentClient.hpp"
 #include "MorvessaCLI/CommandDeclarations.hpp"
@@ -7,6 +9,7 @@
 #include "MorvessaCLI/RequestStep.hpp"
 #include "MorvessaCLI/SSHAgentSetting.hpp"
 #include "MorvessaCLI/StandardOutput.hpp"
+#include "MorvessaCLI/TerminalText.hpp"
 
 namespace morvessa {
 namespace {
@@ -41,7 +44,9 @@ void runSSHAgent(const argparse::ParsedValues& values) {
     if (values.flag("config"))
         if (const auto refusal = sshConfigRefusal(*socketPath))
             fail("The ssh-agent socket path can't be written in ~/.ssh/config: " + *refusal + ".", 1);
-    print(sshAgentSetting(*socketPath, values.flag("config")));
+    // On a terminal a person reads the setting: the agent's path must not
+    // drive the terminal.
+    print(sshAgentSetting(shown(*socketPath, controlCharactersFor(STDOUT_FILENO)), values.flag("config")));
     // A setting that never reached the shell's eval must not pass for success.
     finishOutput();
 }

@@ -1,4 +1,6 @@
 // The commands `status` and `lock`: the authorization to read without Touch ID.
+#include <unistd.h>
+
 #include "ArgumentParser/ParsedValues.hpp"
 #include "MorvessaCLI/AgentClient.hpp"
 #include "MorvessaCLI/CommandDeclarations.hpp"
@@ -38,7 +40,8 @@ void runStatus(const argparse::ParsedValues&) {
     const AgentResponse answer = request(AgentRequest::status());
     const auto* status = answer.getIf<AgentResponse::Status>();
     if (status == nullptr) throw AgentClientError::invalidResponse();
-    print(statusText(status->status, [](Date end) { return shortTimeOfDay(end); }));
+    print(statusText(status->status, [](Date end) { return shortTimeOfDay(end); },
+                     controlCharactersFor(STDOUT_FILENO)));
     finishOutput();
 }
 

@@ -3,9 +3,10 @@
 namespace morvessa {
 
 std::string statusText(const AgentStatus& status,
-                       const std::function<std::string(Date)>& timeOfDay) {
+                       const std::function<std::string(Date)>& timeOfDay,
+                       ControlCharacters controls) {
     std::string text = "Account: ";
-    text += status.account ? *status.account : "not logged in";
+    text += status.account ? shown(*status.account, controls) : "not logged in";
     text += '\n';
     if (status.authorizedUntil) {
         text += "Authorized until ";

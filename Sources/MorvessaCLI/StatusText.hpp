@@ -6,12 +6,15 @@
 #include <string>
 
 #include "CLIProtocol/AgentMessages.hpp"
+#include "MorvessaCLI/TerminalText.hpp"
 
 namespace morvessa {
 
 // Two lines, each ending in a line feed. `timeOfDay` writes the end of the
-// authorization; the end is shown as received, even when it has passed.
+// authorization; the end is shown as received, even when it has passed. The
+// account's control characters are written as `controls` says.
 std::string statusText(const AgentStatus& status,
-                       const std::function<std::string(Date)>& timeOfDay);
+                       const std::function<std::string(Date)>& timeOfDay,
+                       ControlCharacters controls);
 
 }  // namespace morvessa

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "AgentFixture.hpp"
+#include "RealGit.hpp"
 #include "Subprocess.hpp"
 
 namespace {
@@ -32,8 +33,7 @@ std::string vault() {
         .dump();
 }
 
-// git in a home of its own, with no system or user configuration, never
-// prompting, and with morvessa (found through the given agent) as its helper.
+// git with morvessa (found through the test's agent) as its helper.
 class RealGit : public testing::Test {
 protected:
     e2e::AgentFixture agent{{.vault = vault()}};
@@ -42,18 +42,9 @@ protected:
     void SetUp() override { std::filesystem::create_directories(home); }
 
     testsupport::ProcessResult git(std::vector<std::string> arguments, const std::string& input) {
-        std::vector<std::string> words = {"-c", "credential.helper=", "-c",
-                                          "credential.helper=!'" + std::string(MORVESSA_BIN) + "' git-credential"};
-        words.insert(words.end(), arguments.begin(), arguments.end());
         testsupport::ProcessOptions options;
-        options.environment = {{"HOME", home},
-                               {"XDG_CONFIG_HOME", home + "/.config"},
-                               {"GIT_CONFIG_NOSYSTEM", "1"},
-                               {"GIT_TERMINAL_PROMPT", "0"},
-                               {"XDG_RUNTIME_DIR", agent.runtimeDir()}};
-        options.unset = {"GIT_ASKPASS", "SSH_ASKPASS", "GIT_CONFIG_GLOBAL", "GIT_CONFIG_PARAMETERS"};
         options.input = input;
-        return testsupport::runProcess("/usr/bin/git", words, options);
+        return e2e::runGit(agent, home, arguments, options);
     }
 
     std::vector<json> credentialRequests() const {

@@ -1,8 +1,8 @@
 // Runs a program for a test: argument list, extra environment, bytes on
 // standard input; captures standard output, standard error and the exit
-// status, with a time limit. Standard output can be a pseudo-terminal (for
-// code that behaves differently on a terminal); its bytes are passed through
-// unchanged (no "\r\n" translation).
+// status, with a time limit. Standard output and standard error can each be
+// a pseudo-terminal of its own (for code that behaves differently on a
+// terminal); their bytes are passed through unchanged (no "\r\n" translation).
 #pragma once
 
 #include <cerrno>
@@ -33,6 +33,7 @@ struct ProcessOptions {
     std::string input;                               // written to standard input, then closed
     std::chrono::milliseconds timeLimit{20000};
     bool stdoutTerminal = false;                     // standard output on a pseudo-terminal
+    bool stderrTerminal = false;                     // standard error on another one
     unsigned short terminalColumns = 80, terminalRows = 24;
     std::optional<std::string> workingDirectory;
 };
@@ -71,28 +72,32 @@ inline ProcessResult runProcess(const std::string& program, const std::vector<st
     std::signal(SIGPIPE, SIG_IGN);
 
     ProcessResult result;
-    int in[2], out[2], err[2];
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return result;
-    if (options.stdoutTerminal) {
+    // A pseudo-terminal (master, slave) that passes bytes through unchanged,
+    // or a pipe (read end, write end).
+    const auto openOutput = [&options](int ends[2], bool terminal) {
+        if (!terminal) return pipe2(ends, O_CLOEXEC) == 0;
         struct winsize size {};
         size.ws_col = options.terminalColumns;
         size.ws_row = options.terminalRows;
-        if (openpty(&out[0], &out[1], nullptr, nullptr, &size) != 0) return result;
+        if (openpty(&ends[0], &ends[1], nullptr, nullptr, &size) != 0) return false;
         struct termios mode {};
-        if (tcgetattr(out[1], &mode) == 0) {
+        if (tcgetattr(ends[1], &mode) == 0) {
             mode.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-            tcsetattr(out[1], TCSANOW, &mode);
+            tcsetattr(ends[1], TCSANOW, &mode);
         }
-        fcntl(out[0], F_SETFD, FD_CLOEXEC);
-        fcntl(out[1], F_SETFD, FD_CLOEXEC);
-    } else if (pipe2(out, O_CLOEXEC) != 0) {
+        fcntl(ends[0], F_SETFD, FD_CLOEXEC);
+        fcntl(ends[1], F_SETFD, FD_CLOEXEC);
+        return true;
+    };
+    int in[2], out[2], err[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || !openOutput(err, options.stderrTerminal) ||
+        !openOutput(out, options.stdoutTerminal))
         return result;
-    }
 
     const pid_t pid = fork();
     if (pid == 0) {
         std::signal(SIGPIPE, SIG_DFL);
-        if (options.stdoutTerminal) setsid();
+        if (options.stdoutTerminal || options.stderrTerminal) setsid();
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(err[1], 2);
@@ -140,15 +145,18 @@ inline ProcessResult runProcess(const std::string& program, const std::vector<st
             result.timedOut = true;
         }
         if (!exited && waitpid(pid, &waitStatus, WNOHANG) == pid) exited = true;
-        if (exited && options.stdoutTerminal && outOpen) {
-            // Nothing else holds the terminal once the child is gone: read
-            // what is left without waiting for an end of file.
-            fcntl(out[0], F_SETFL, O_NONBLOCK);
-            while (drain(out[0], result.out)) {
+        // Nothing else holds a terminal once the child is gone: read what is
+        // left without waiting for an end of file.
+        const auto drainTerminal = [&](bool terminal, int fd, std::string& into, bool& open) {
+            if (!exited || !terminal || !open) return;
+            fcntl(fd, F_SETFL, O_NONBLOCK);
+            while (drain(fd, into)) {
             }
-            close(out[0]);
-            outOpen = false;
-        }
+            close(fd);
+            open = false;
+        };
+        drainTerminal(options.stdoutTerminal, out[0], result.out, outOpen);
+        drainTerminal(options.stderrTerminal, err[0], result.err, errOpen);
         std::vector<pollfd> fds;
         if (outOpen) fds.push_back({out[0], POLLIN, 0});
         if (errOpen) fds.push_back({err[0], POLLIN, 0});

@@ -52,11 +52,13 @@ TEST(GitCredentialReply, EachAnswerAndRefusal) {
         {"status", AgentResponse::status(morvessa::AgentStatus()), {std::nullopt, couldnt}},
         {"done", AgentResponse::done(), {std::nullopt, couldnt}},
     };
-    for (const auto& c : cases) {
-        const GitCredentialReply reply = morvessa::gitCredentialReply(c.response, description, url);
-        EXPECT_EQ(reply.output, c.reply.output) << c.name;
-        EXPECT_EQ(reply.warning, c.reply.warning) << c.name;
-    }
+    // Without control characters the replies are the same for a terminal.
+    for (auto controls : {morvessa::ControlCharacters::raw, morvessa::ControlCharacters::visible})
+        for (const auto& c : cases) {
+            const GitCredentialReply reply = morvessa::gitCredentialReply(c.response, description, url, controls);
+            EXPECT_EQ(reply.output, c.reply.output) << c.name;
+            EXPECT_EQ(reply.warning, c.reply.warning) << c.name;
+        }
 }
 
 }  // namespace

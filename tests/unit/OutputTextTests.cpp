@@ -13,6 +13,10 @@ namespace {
 
 const UUID lowerInput = *UUID::fromString("e621e1f8-c36c-495a-93fc-0c247a3e6e5f");
 
+// Text without control characters (tab and line feed aside) reads the same
+// on a terminal as through a pipe.
+constexpr ControlCharacters bothForms[] = {ControlCharacters::raw, ControlCharacters::visible};
+
 TEST(ListLine, FourTabSeparatedColumnsWithUpperCaseID) {
     struct Case {
         ItemSummary summary;
@@ -24,11 +28,12 @@ TEST(ListLine, FourTabSeparatedColumnsWithUpperCaseID) {
          "E621E1F8-C36C-495A-93FC-0C247A3E6E5F\tssh-key\tDeploy key\t\n"},
         {ItemSummary(lowerInput, "", ItemKind::note, ""),
          "E621E1F8-C36C-495A-93FC-0C247A3E6E5F\tnote\t\t\n"},
-        // Names are not escaped, whatever they hold.
+        // Names are not quoted, and tabs, line feeds and backslashes are kept.
         {ItemSummary(lowerInput, "a\tb \"q\" \\n", ItemKind::card, "x\ny"),
          "E621E1F8-C36C-495A-93FC-0C247A3E6E5F\tcard\ta\tb \"q\" \\n\tx\ny\n"},
     };
-    for (const Case& c : cases) EXPECT_EQ(listLine(c.summary), c.line) << c.summary.name;
+    for (ControlCharacters controls : bothForms)
+        for (const Case& c : cases) EXPECT_EQ(listLine(c.summary, controls), c.line) << c.summary.name;
 }
 
 TEST(ItemText, HeaderThenOneLinePerFieldInOrder) {
@@ -41,19 +46,21 @@ TEST(ItemText, HeaderThenOneLinePerFieldInOrder) {
                           ItemField("empty", "", false),
                           ItemField("plain without value", std::nullopt, false),
                       });
-    EXPECT_EQ(itemText(detail),
-              "GitHub (login, E621E1F8-C36C-495A-93FC-0C247A3E6E5F)\n"
-              "username: octocat\n"
-              "password: (hidden; use --reveal)\n"
-              "totp: 123456\n"
-              "notes: line one\nline two\n\n"
-              "empty: \n"
-              "plain without value: (hidden; use --reveal)\n");
+    for (ControlCharacters controls : bothForms)
+        EXPECT_EQ(itemText(detail, controls),
+                  "GitHub (login, E621E1F8-C36C-495A-93FC-0C247A3E6E5F)\n"
+                  "username: octocat\n"
+                  "password: (hidden; use --reveal)\n"
+                  "totp: 123456\n"
+                  "notes: line one\nline two\n\n"
+                  "empty: \n"
+                  "plain without value: (hidden; use --reveal)\n");
 }
 
 TEST(ItemText, ItemWithoutFieldsIsItsHeaderAlone) {
     ItemDetail detail(ItemSummary(lowerInput, "Key", ItemKind::sshKey), {});
-    EXPECT_EQ(itemText(detail), "Key (ssh-key, E621E1F8-C36C-495A-93FC-0C247A3E6E5F)\n");
+    for (ControlCharacters controls : bothForms)
+        EXPECT_EQ(itemText(detail, controls), "Key (ssh-key, E621E1F8-C36C-495A-93FC-0C247A3E6E5F)\n");
 }
 
 TEST(StatusText, AccountAndAuthorizationLines) {
@@ -74,7 +81,8 @@ TEST(StatusText, AccountAndAuthorizationLines) {
         {"an end long past is still shown as an end", AgentStatus(std::nullopt, Date{-86400}, std::nullopt),
          "Account: not logged in\nAuthorized until T-86400\n"},
     };
-    for (const Case& c : cases) EXPECT_EQ(statusText(c.status, fakeTime), c.text) << c.label;
+    for (ControlCharacters controls : bothForms)
+        for (const Case& c : cases) EXPECT_EQ(statusText(c.status, fakeTime, controls), c.text) << c.label;
 }
 
 }  // namespace

@@ -1,0 +1,252 @@
+// Control sequences in what the agent (or git) supplies: on a terminal they
+// are written in a visible escaped form, so that they cannot retitle the
+// window, clear the screen or write the clipboard; through a pipe or into a
+// file the bytes stay exactly as received. `read`, `get` and `--json` are
+// never changed.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "RealGit.hpp"
+#include "ToolRun.hpp"
+
+namespace {
+
+using nlohmann::json;
+using Strings = std::vector<std::string>;
+
+// A hostile text and how a terminal must be shown it.
+struct Piece {
+    std::string raw, shown;
+};
+// ESC ] 0: sets the window title.
+const Piece title{"\x1b]0;owned\x07", "\\x1b]0;owned\\x07"};
+// ESC [ 2J: clears the screen.
+const Piece clear{"\x1b[2J", "\\x1b[2J"};
+// ESC ] 52: writes "pwned" to the clipboard.
+const Piece clipboard{"\x1b]52;c;cHduZWQ=\x07", "\\x1b]52;c;cHduZWQ=\\x07"};
+// CSI as the C1 character U+009B (two bytes in UTF-8), then a carriage return
+// that would let the rest of a line overwrite its start.
+const Piece csi{"\xC2\x9B" "2J\r", "\\u{9b}2J\\x0d"};
+// Ordinary text around them stays as it is: a tab, non-ASCII letters (one of
+// them with the byte 0x9B inside its UTF-8 form), quotes and a backslash.
+const Piece ordinary{"K\xC3\xBC" "che\t\xD9\x9B \"q\" C:\\x", "K\xC3\xBC" "che\t\xD9\x9B \"q\" C:\\x"};
+
+using Pick = std::function<const std::string&(const Piece&)>;
+
+const std::string firstID = "0F6A2B3C-4D5E-4F60-8172-839405A6B7C8";
+const std::string secondID = "1A2B3C4D-5E6F-4A7B-8C9D-0E1F2A3B4C5D";
+
+// Two logins with the same hostile name for the same site, hostile user
+// names, field names and values, account and SSH socket.
+std::string hostileVault() {
+    json first = {{"id", firstID},
+                  {"name", "Forge" + title.raw},
+                  {"kind", "login"},
+                  {"username", "ada" + clipboard.raw},
+                  {"urls", {"https://forge.example"}},
+                  {"fields",
+                   {{{"name", "pass" + clear.raw}, {"value", "v" + csi.raw + ordinary.raw}, {"secret", true}},
+                    {{"name", ordinary.raw}, {"value", clipboard.raw + "\n" + title.raw}, {"secret", false}}}}};
+    json second = {{"id", secondID},
+                   {"name", "Forge" + title.raw},
+                   {"kind", "login"},
+                   {"username", csi.raw},
+                   {"urls", {"https://forge.example"}},
+                   {"fields", json::array()}};
+    return json{{"account", "ada" + title.raw + "@example.com"},
+                {"sshAuthSock", "/tmp/agent" + clear.raw + ".sock"},
+                {"items", {first, second}}}
+        .dump();
+}
+
+std::string failureReply(const std::string& requestCase, const json& refusal) {
+    return requestCase + "=reply:" + json{{"failure", {{"_0", refusal}}}}.dump();
+}
+
+enum class Stream { out, err };
+
+struct Case {
+    const char* label;
+    Strings arguments;
+    std::string input;             // standard input
+    Strings misbehaviours;         // answers of a hostile agent, besides the hostile vault
+    Stream stream;                 // where the text under test goes
+    int status;
+    std::function<std::string(const Pick&)> text;  // all of that stream
+    std::map<std::string, std::string> environment{};
+};
+
+const std::vector<Case>& cases() {
+    static const std::string gitAsks = "protocol=https\nhost=forge.example\n\n";
+    static const std::string gitAsksWithPath = "protocol=https\nhost=forge.example\npath=org/" + title.raw + "\n\n";
+    static const std::vector<Case> all = {
+        {"list", {"list"}, "", {}, Stream::out, 0,
+         [](const Pick& p) {
+             return firstID + "\tlogin\tForge" + p(title) + "\tada" + p(clipboard) + "\n" + secondID +
+                    "\tlogin\tForge" + p(title) + "\t" + p(csi) + "\n";
+         }},
+        {"item", {"item", firstID, "--reveal"}, "", {}, Stream::out, 0,
+         [](const Pick& p) {
+             return "Forge" + p(title) + " (login, " + firstID + ")\n" + "pass" + p(clear) + ": v" + p(csi) +
+                    p(ordinary) + "\n" + p(ordinary) + ": " + p(clipboard) + "\n" + p(title) + "\n";
+         }},
+        {"status", {"status"}, "", {}, Stream::out, 0,
+         [](const Pick& p) {
+             return "Account: ada" + p(title) + "@example.com\nNot authorized: the next command asks for Touch ID.\n";
+         }},
+        {"ssh-agent", {"ssh-agent"}, "", {}, Stream::out, 0,
+         [](const Pick& p) { return "export SSH_AUTH_SOCK='/tmp/agent" + p(clear) + ".sock'\n"; }},
+        {"notFound", {"get", "password", "Forge"}, "",
+         {failureReply("read", {{"notFound", {{"_0", "Forge" + clear.raw}}}})}, Stream::err, 3,
+         [](const Pick& p) { return "morvessa: No item named \"Forge" + p(clear) + "\".\n"; }},
+        {"ambiguous", {"get", "password", "Forge" + title.raw}, "", {}, Stream::err, 4,
+         [](const Pick& p) {
+             return "morvessa: Several items have this name; use one's ID:\n  " + firstID + "  Forge" + p(title) +
+                    "\n  " + secondID + "  Forge" + p(title) + "\n";
+         }},
+        {"fieldNotFound", {"get", "pin", firstID}, "", {}, Stream::err, 3,
+         [](const Pick& p) {
+             return "morvessa: The item has no \"pin\". It has: pass" + p(clear) + ", " + p(ordinary) + ".\n";
+         }},
+        {"fieldNotFound with the agent's field", {"get", "pin", firstID}, "",
+         {failureReply("read", {{"fieldNotFound", {{"_0", "pin" + csi.raw}, {"available", {title.raw}}}}})},
+         Stream::err, 3,
+         [](const Pick& p) {
+             return "morvessa: The item has no \"pin" + p(csi) + "\". It has: " + p(title) + ".\n";
+         }},
+        {"protectedItem", {"item", "Bank"}, "", {failureReply("item", {{"protectedItem", {{"_0", title.raw}}}})},
+         Stream::err, 7,
+         [](const Pick& p) {
+             return "morvessa: \"" + p(title) + "\" asks for the master password, so only the Morvessa app shows it.\n";
+         }},
+        {"passwordHidden", {"read", "morvessa://Corp/password"}, "",
+         {failureReply("read", {{"passwordHidden", {{"_0", clipboard.raw}}}})}, Stream::err, 8,
+         [](const Pick& p) {
+             return "morvessa: Your organization hides the password of \"" + p(clipboard) +
+                    "\", so the command line doesn't show it.\n";
+         }},
+        {"failed", {"list"}, "", {failureReply("list", {{"failed", {{"_0", clear.raw + clipboard.raw + csi.raw}}}})},
+         Stream::err, 1, [](const Pick& p) { return "morvessa: " + p(clear) + p(clipboard) + p(csi) + "\n"; }},
+        {"failed while run reads a reference", {"run", "--", "true"}, "",
+         {failureReply("read", {{"failed", {{"_0", title.raw}}}})}, Stream::err, 1,
+         [](const Pick& p) { return "morvessa: " + p(title) + "\n"; },
+         {{"SECRET", "morvessa://Forge/password"}}},
+        {"git-credential: several logins", {"git-credential", "get"}, gitAsks, {}, Stream::err, 0,
+         [](const Pick& p) {
+             return "morvessa: Several logins match https://forge.example: Forge" + p(title) + " (ada" + p(clipboard) +
+                    "), Forge" + p(title) + " (" + p(csi) +
+                    "). Tell git which username to use, e.g. git config --global "
+                    "credential.https://forge.example.username <name>.\n";
+         }},
+        {"git-credential: several logins, the path from git", {"git-credential", "get"}, gitAsksWithPath, {},
+         Stream::err, 0,
+         [](const Pick& p) {
+             return "morvessa: Several logins match https://forge.example/org/" + p(title) + ": Forge" + p(title) +
+                    " (ada" + p(clipboard) + "), Forge" + p(title) + " (" + p(csi) +
+                    "). Tell git which username to use, e.g. git config --global "
+                    "credential.https://forge.example.username <name>.\n";
+         }},
+        {"git-credential: protectedItem", {"git-credential", "get"}, gitAsks,
+         {failureReply("credential", {{"protectedItem", {{"_0", clear.raw}}}})}, Stream::err, 0,
+         [](const Pick& p) {
+             return "morvessa: \"" + p(clear) + "\" asks for the master password, so Morvessa doesn't give it to git.\n";
+         }},
+        {"git-credential: passwordHidden", {"git-credential", "get"}, gitAsks,
+         {failureReply("credential", {{"passwordHidden", {{"_0", csi.raw}}}})}, Stream::err, 0,
+         [](const Pick& p) {
+             return "morvessa: Your organization hides the password of \"" + p(csi) +
+                    "\", so Morvessa doesn't give it to git.\n";
+         }},
+        {"git-credential: a login git can't take", {"git-credential", "get"}, gitAsksWithPath,
+         {"credential=reply:" + json{{"credential", json::object()}}.dump()}, Stream::err, 0,
+         [](const Pick& p) {
+             return "morvessa: The login for https://forge.example/org/" + p(title) + " can't be passed to git.\n";
+         }},
+    };
+    return all;
+}
+
+// The stream under test on a terminal shows the escaped form; as a pipe, with
+// the other stream on a terminal, it carries the agent's bytes unchanged.
+TEST(TerminalControl, EscapedOnATerminalAndUnchangedThroughAPipe) {
+    const Pick raw = [](const Piece& piece) -> const std::string& { return piece.raw; };
+    const Pick shown = [](const Piece& piece) -> const std::string& { return piece.shown; };
+    for (const Case& c : cases()) {
+        e2e::AgentFixture agent({.vault = hostileVault(), .misbehaviours = c.misbehaviours});
+        for (bool terminal : {true, false}) {
+            SCOPED_TRACE(std::string(c.label) + (terminal ? ", terminal" : ", pipe"));
+            testsupport::ProcessOptions options;
+            options.input = c.input;
+            options.environment = c.environment;
+            options.stdoutTerminal = (c.stream == Stream::out) == terminal;
+            options.stderrTerminal = (c.stream == Stream::err) == terminal;
+            const auto r = e2e::runTool(agent, c.arguments, options);
+            EXPECT_EQ(r.status, c.status) << r.err;
+            const std::string& text = c.stream == Stream::out ? r.out : r.err;
+            const std::string& other = c.stream == Stream::out ? r.err : r.out;
+            EXPECT_EQ(text, c.text(terminal ? shown : raw));
+            EXPECT_EQ(other, "");
+            if (terminal) {
+                EXPECT_EQ(text.find('\x1b'), std::string::npos);
+                EXPECT_EQ(text.find("\xC2\x9B"), std::string::npos);
+            }
+        }
+    }
+}
+
+// git runs its helper with its own standard error, the user's terminal.
+TEST(TerminalControl, RealGitShowsTheSeveralLoginsWarningEscaped) {
+    e2e::AgentFixture agent({.vault = hostileVault()});
+    testsupport::ProcessOptions options;
+    options.input = "url=https://forge.example/org/repo.git\n\n";
+    options.stderrTerminal = true;
+    const auto r = e2e::runGit(agent, agent.runtimeDir() + "/home", {"credential", "fill"}, options);
+    EXPECT_EQ(r.out, "");
+    const std::string warning = "morvessa: Several logins match https://forge.example: Forge" + title.shown +
+                                " (ada" + clipboard.shown + "), Forge" + title.shown + " (" + csi.shown + ").";
+    EXPECT_NE(r.err.find(warning), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("\xC2\x9B"), std::string::npos) << r.err;
+}
+
+// A value and JSON are for programs: the same bytes on a terminal as through
+// a pipe (a value gets its line feed on a terminal, as always).
+TEST(TerminalControl, ValuesAndJSONAreNeverEscaped) {
+    e2e::AgentFixture agent({.vault = hostileVault()});
+    const std::string value = "v" + csi.raw + ordinary.raw;
+    struct Row {
+        Strings arguments;
+        std::string terminalSuffix;
+    } rows[] = {
+        {{"read", "morvessa://" + firstID + "/pass" + clear.raw}, "\n"},
+        {{"get", "pass" + clear.raw, firstID}, "\n"},
+        {{"list", "--json"}, ""},
+        {{"item", firstID, "--reveal", "--json"}, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.arguments[0]);
+        testsupport::ProcessOptions pipe, terminal;
+        pipe.stderrTerminal = true;
+        terminal.stdoutTerminal = true;
+        const auto piped = e2e::runTool(agent, row.arguments, pipe);
+        const auto onTerminal = e2e::runTool(agent, row.arguments, terminal);
+        EXPECT_EQ(piped.status, 0) << piped.err;
+        EXPECT_EQ(onTerminal.status, 0) << onTerminal.err;
+        EXPECT_EQ(onTerminal.out, piped.out + row.terminalSuffix);
+        if (row.arguments[0] == "read" || row.arguments[0] == "get") {
+            EXPECT_EQ(piped.out, value);
+        } else {
+            // The JSON writer escapes C0 controls itself; C1 characters pass.
+            EXPECT_NE(onTerminal.out.find("\\u001b]0;owned\\u0007"), std::string::npos) << onTerminal.out;
+            EXPECT_NE(onTerminal.out.find("\xC2\x9B"), std::string::npos) << onTerminal.out;
+        }
+    }
+}
+
+}  // namespace
