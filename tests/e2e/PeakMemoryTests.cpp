@@ -208,6 +208,7 @@ TEST_F(PeakMemory, AnEndlessEnvFileEndsWithASentence) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "morvessa: Can't read /dev/zero: File too large\n");
     EXPECT_EQ(r.out, "");
+    report("/dev/zero", r.peakMemoryKiB, 1024 * 1024);
     EXPECT_LT(r.peakMemoryKiB, 1024 * 1024);
     EXPECT_TRUE(agent.requests().empty());
 }
