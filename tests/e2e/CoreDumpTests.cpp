@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -71,6 +72,11 @@ protected:
         o.environment["XDG_RUNTIME_DIR"] = agent.runtimeDir();
         o.workingDirectory = dir_;
         o.coreFileLimit = RLIM_INFINITY;
+        // AddressSanitizer turns core files off in the processes it runs in;
+        // the test wants the kernel's own decision.
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        o.environment["ASAN_OPTIONS"] =
+            std::string(sanitizer && *sanitizer ? std::string(sanitizer) + ":" : "") + "disable_coredump=0";
         o.timeLimit = std::chrono::seconds(60);
         return o;
     }
