@@ -100,7 +100,7 @@ void converse(int fd, int number, AgentContext& context) {
         const char* caseName = requestCaseNames.at(request.caseIndex());
         event["request"] = caseName;
         event["body"] = json::parse(body);
-        misbehaviour = context.misbehaviours.forCase(caseName);
+        misbehaviour = context.misbehaviours.forRequest(caseName);
         morvessa::AgentResponse response = context.vault.answer(request);
         event["answer"] = responseCaseNames.at(response.caseIndex());
         answer = morvessa::encode(response);

@@ -10,7 +10,7 @@ namespace agent {
 
 struct AgentContext {
     VaultState& vault;
-    const MisbehaviourTable& misbehaviours;
+    MisbehaviourTable& misbehaviours;
     AgentLog& log;
 };
 

@@ -1,6 +1,8 @@
 #include "Misbehaviour.hpp"
 
 #include <charconv>
+#include <fstream>
+#include <sstream>
 
 namespace agent {
 
@@ -22,6 +24,17 @@ std::optional<Misbehaviour> parseMode(std::string_view text) {
     if (name == "reply" && name.size() < text.size()) {
         m.mode = Mode::reply;
         m.raw = std::string(argument);
+        return m;
+    }
+    if (name == "reply-file" && !argument.empty()) {
+        // Read once, when the rule is given: a test's file may be gone by
+        // the time a request comes.
+        std::ifstream file{std::string(argument), std::ios::binary};
+        if (!file) return std::nullopt;
+        std::ostringstream bytes;
+        bytes << file.rdbuf();
+        m.mode = Mode::reply;
+        m.raw = std::move(bytes).str();
         return m;
     }
     if (name.size() != text.size()) return std::nullopt;
@@ -47,7 +60,14 @@ bool MisbehaviourTable::add(std::string_view rule) {
     return true;
 }
 
-const Misbehaviour* MisbehaviourTable::forCase(std::string_view caseName) const {
+const Misbehaviour* MisbehaviourTable::forRequest(std::string_view caseName) {
+    int number = 0;
+    {
+        std::lock_guard<std::mutex> hold(countsLock_);
+        number = ++counts_[std::string(caseName)];
+    }
+    if (auto it = rules_.find(std::string(caseName) + "#" + std::to_string(number)); it != rules_.end())
+        return &it->second;
     if (auto it = rules_.find(caseName); it != rules_.end()) return &it->second;
     if (auto it = rules_.find("*"); it != rules_.end()) return &it->second;
     return nullptr;

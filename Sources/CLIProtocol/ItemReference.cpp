@@ -1,7 +1,5 @@
 #include "CLIProtocol/ItemReference.hpp"
 
-#include <vector>
-
 #include "Unicode/Unicode.hpp"
 
 namespace morvessa::ItemReference {
@@ -24,20 +22,18 @@ int hexDigit(std::string_view character) {
 // nothing when a "%" lacks its two digits or the bytes are not UTF-8. Works
 // on whole characters: a digit that carries a combining mark is no digit.
 std::optional<std::string> percentDecoded(std::string_view part) {
-  const std::vector<std::string_view> characters = unicode::graphemes(part);
+  unicode::GraphemeCursor characters(part);
   std::string bytes;
   bytes.reserve(part.size());
-  for (std::size_t i = 0; i < characters.size(); ++i) {
-    if (characters[i] != "%") {
-      bytes += characters[i];
+  for (std::string_view character = characters.next(); !character.empty(); character = characters.next()) {
+    if (character != "%") {
+      bytes += character;
       continue;
     }
-    if (i + 2 >= characters.size()) return std::nullopt;
-    const int high = hexDigit(characters[i + 1]);
-    const int low = hexDigit(characters[i + 2]);
+    const int high = hexDigit(characters.next());
+    const int low = hexDigit(characters.next());
     if (high < 0 || low < 0) return std::nullopt;
     bytes += static_cast<char>(high * 16 + low);
-    i += 2;
   }
   if (!unicode::isValidUTF8(bytes)) return std::nullopt;
   return bytes;
@@ -52,27 +48,31 @@ std::string decodedOrAsWritten(std::string_view part) {
 
 std::optional<Parsed> parse(std::string_view reference) {
   const std::string prefix = std::string(scheme) + "://";
-  if (!unicode::hasCharacterPrefix(unicode::lowercased(reference), prefix)) return std::nullopt;
+  // Only the first characters can match the prefix. Lower-casing a few more
+  // scalars than it has settles where its last character ends, and a long
+  // reference is not copied whole for the test.
+  const std::string_view start =
+      unicode::scalarPrefix(reference, prefixLength + 16).value_or(reference);
+  if (!unicode::hasCharacterPrefix(unicode::lowercased(start), prefix)) return std::nullopt;
 
-  // The rest keeps the letter case of the reference itself.
-  const std::vector<std::string_view> characters = unicode::graphemes(reference);
-  if (characters.size() < prefixLength) return std::nullopt;
-  const std::size_t restStart = static_cast<std::size_t>(characters[prefixLength - 1].data() +
-                                                         characters[prefixLength - 1].size() -
-                                                         reference.data());
-
-  // Only the last "/" divides; a "/" carrying a combining mark is another
-  // character.
-  std::size_t divider = characters.size();
-  for (std::size_t i = characters.size(); i-- > prefixLength;) {
-    if (characters[i] == "/") {
-      divider = i;
-      break;
+  // The rest keeps the letter case of the reference itself. Characters are
+  // walked one at a time, without a list of them.
+  std::size_t restStart = 0;
+  std::size_t dividerStart = std::string_view::npos;
+  {
+    unicode::GraphemeCursor characters(reference);
+    for (std::size_t i = 0; i < prefixLength; ++i) {
+      if (characters.next().empty()) return std::nullopt;
+    }
+    restStart = characters.position();
+    // Only the last "/" divides; a "/" carrying a combining mark is another
+    // character.
+    for (std::string_view character = characters.next(); !character.empty(); character = characters.next()) {
+      if (character == "/") dividerStart = static_cast<std::size_t>(character.data() - reference.data());
     }
   }
-  if (divider == characters.size()) return std::nullopt;
+  if (dividerStart == std::string_view::npos) return std::nullopt;
 
-  const std::size_t dividerStart = static_cast<std::size_t>(characters[divider].data() - reference.data());
   Parsed parsed{decodedOrAsWritten(reference.substr(restStart, dividerStart - restStart)),
                 decodedOrAsWritten(reference.substr(dividerStart + 1))};
   if (parsed.item.empty() || parsed.field.empty()) return std::nullopt;

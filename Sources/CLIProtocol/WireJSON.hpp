@@ -10,7 +10,8 @@
 namespace morvessa {
 
 // The document in `bytes`; DecodingError (data corrupted) when it is not
-// one well-formed JSON value.
+// one well-formed JSON value, or when it nests deeper than any message can
+// (hundreds of levels).
 nlohmann::json parseWireJSON(std::string_view bytes);
 
 // `document` as compact text. Throws nlohmann::json::type_error for a string

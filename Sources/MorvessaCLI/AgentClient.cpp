@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <sys/prctl.h>
+
 #include "CLIProtocol/AgentConnection.hpp"
 #include "CLIProtocol/MessageCoding.hpp"
 #include "MorvessaCLI/AgentInterface.hpp"
@@ -42,6 +44,13 @@ const std::string& AgentClient::agentRequirement() {
 }
 
 AgentResponse AgentClient::send(const AgentRequest& request) {
+    // From the first request on, the process may hold what the agent hands
+    // out: no core dump may carry it, and no other process of the user may
+    // attach to read it (as ssh-agent and gpg-agent do). Every command that
+    // asks the agent anything comes through here; a program that `run` starts
+    // is dumpable again, as exec makes it.
+    static const bool undumpable = [] { return ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0; }();
+    (void)undumpable;
     bool quick = request == AgentRequest::status() || request == AgentRequest::completeItems();
     if (!quick) {
         // Does the agent answer at all? Its answer, even a refusal, is dropped.

@@ -1,5 +1,6 @@
 // The command `git-credential`: a git credential helper answering with
 // logins from the vault.
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <optional>
@@ -106,12 +107,22 @@ std::string readStandardInput() {
     }
 }
 
+// The keys of git's description that the command reads. Only these are kept:
+// a description of many lines then costs no more than its text.
+constexpr std::array<std::string_view, 4> keysRead = {"protocol", "host", "path", "username"};
+
 void GitCredential::run() const {
     // git waits for its helper to take the whole description, whatever the operation.
-    const std::string input = unicode::repairedUTF8(readStandardInput());
+    std::string input = readStandardInput();
     if (operation != Operation::get) return;  // logins are not stored or erased from git
+    if (!unicode::isValidUTF8(input)) input = unicode::repairedUTF8(input);
 
-    const GitCredentialInput::Description description = GitCredentialInput::parse(input);
+    GitCredentialInput::Description description;
+    GitCredentialInput::forEachPair(input, [&](std::string_view key, std::string_view value) {
+        if (std::find(keysRead.begin(), keysRead.end(), key) != keysRead.end())
+            description.insert_or_assign(std::string(key), std::string(value));
+    });
+    std::string().swap(input);
     const std::optional<std::string> url = GitCredentialInput::url(description);
     if (!url) return;
     // A host that would read as another site is not asked about: the agent

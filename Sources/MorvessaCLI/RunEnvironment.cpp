@@ -25,11 +25,21 @@ EnvironmentMap processEnvironment() {
     return environment;
 }
 
+namespace {
+
+// Far beyond any real env file (a program's whole environment can't pass
+// 6 MiB through exec, though a file may repeat names and hold comments), and
+// small enough that an endless file such as /dev/zero ends in "File too
+// large" while the tool holds a few hundred MiB at most.
+constexpr size_t maximumEnvFileSize = size_t{128} << 20;
+
+}  // namespace
+
 void applyEnvFiles(EnvironmentMap& environment, const std::vector<std::string>& paths) {
     for (const auto& path : paths) {
         std::string text;
         try {
-            text = readUTF8File(path);
+            text = readUTF8File(path, maximumEnvFileSize);
         } catch (const std::system_error& error) {
             // The name is opened as given, byte for byte, and quoted as text.
             fail("Can't read " + unicode::repairedUTF8(path) + ": " + error.code().message(), 1);
@@ -42,7 +52,11 @@ void applyEnvFiles(EnvironmentMap& environment, const std::vector<std::string>& 
 
 bool looksLikeReference(std::string_view value) {
     const std::string prefix = std::string(ItemReference::scheme) + "://";
-    std::string lower = unicode::lowercased(unicode::trimmed(value));
+    // Only the first characters can match, and lower-casing maps each
+    // scalar on its own: a few scalars more than the prefix has are enough,
+    // and a long value is not copied whole.
+    const std::string_view trimmed = unicode::trimmed(value);
+    std::string lower = unicode::lowercased(unicode::scalarPrefix(trimmed, prefix.size() + 16).value_or(trimmed));
     if (!lower.starts_with(prefix)) return false;
     // The prefix must end on a character boundary: "morvessa://" followed by a
     // combining mark ends in "/" plus that mark, which is not "/". The prefix
@@ -62,7 +76,8 @@ void resolveReferences(EnvironmentMap& environment, const ReferenceReader& read)
         // An inherited value may hold bytes that are not UTF-8; the reference
         // is read as text, each ill-formed sequence as U+FFFD, so that the
         // agent is asked for an item and field it can match.
-        auto reference = ItemReference::parse(unicode::trimmed(unicode::repairedUTF8(value)));
+        const std::string repaired = unicode::isValidUTF8(value) ? std::string() : unicode::repairedUTF8(value);
+        auto reference = ItemReference::parse(unicode::trimmed(repaired.empty() ? std::string_view(value) : repaired));
         if (!reference) fail(name + " isn't a valid reference: " + value, 64);
         auto cached = resolved.find(value);
         if (cached == resolved.end()) {

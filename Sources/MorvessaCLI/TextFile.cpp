@@ -37,21 +37,25 @@ bool isValidUTF8(std::string_view bytes) {
 
 }  // namespace
 
-std::string readUTF8File(const std::string& path) {
+std::string readUTF8File(const std::string& path, size_t maximumSize) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throwErrno(errno);
     Descriptor file{fd};
 
     std::string bytes;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        if (static_cast<unsigned long long>(info.st_size) > maximumSize) throwErrno(EFBIG);
         bytes.reserve(static_cast<size_t>(info.st_size));
+    }
     char buffer[1 << 16];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) throwErrno(errno);
         if (n == 0) break;
+        // A pipe, a device or a file still growing: stop at the limit.
+        if (static_cast<size_t>(n) > maximumSize - bytes.size()) throwErrno(EFBIG);
         bytes.append(buffer, static_cast<size_t>(n));
     }
 

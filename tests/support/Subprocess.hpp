@@ -3,12 +3,14 @@
 // status, with a time limit. Standard output and standard error can each be
 // a pseudo-terminal of its own (for code that behaves differently on a
 // terminal); their bytes are passed through unchanged (no "\r\n" translation).
+// The child's peak memory is read back from the kernel when it ends.
 #pragma once
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -18,6 +20,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -31,17 +34,22 @@ struct ProcessOptions {
     std::vector<std::string> unset;                  // removed from the environment
     bool cleanEnvironment = false;                   // start from an empty environment
     std::string input;                               // written to standard input, then closed
+    std::optional<std::string> inputFile;            // or standard input read from this file
     std::chrono::milliseconds timeLimit{20000};
     bool stdoutTerminal = false;                     // standard output on a pseudo-terminal
     bool stderrTerminal = false;                     // standard error on another one
     unsigned short terminalColumns = 80, terminalRows = 24;
     std::optional<std::string> workingDirectory;
+    std::optional<rlim_t> coreFileLimit;            // RLIMIT_CORE of the child (both limits)
+    std::function<void(pid_t)> started;              // called with the child's id once it runs
 };
 
 struct ProcessResult {
     int status = -1;       // exit status, or 128 + signal number
     bool signaled = false;
     bool timedOut = false; // killed at the time limit
+    bool coreDumped = false;
+    long peakMemoryKiB = -1; // the child's largest resident set (ru_maxrss)
     std::string out, err;
 };
 
@@ -98,10 +106,21 @@ inline ProcessResult runProcess(const std::string& program, const std::vector<st
     if (pid == 0) {
         std::signal(SIGPIPE, SIG_DFL);
         if (options.stdoutTerminal || options.stderrTerminal) setsid();
-        dup2(in[0], 0);
+        if (options.inputFile) {
+            const int file = open(options.inputFile->c_str(), O_RDONLY);
+            if (file < 0) _exit(126);
+            dup2(file, 0);
+            if (file != 0) close(file);
+        } else {
+            dup2(in[0], 0);
+        }
         dup2(out[1], 1);
         dup2(err[1], 2);
         if (options.workingDirectory && chdir(options.workingDirectory->c_str()) != 0) _exit(126);
+        if (options.coreFileLimit) {
+            const rlimit limit{*options.coreFileLimit, *options.coreFileLimit};
+            if (setrlimit(RLIMIT_CORE, &limit) != 0) _exit(126);
+        }
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
@@ -115,6 +134,8 @@ inline ProcessResult runProcess(const std::string& program, const std::vector<st
         return result;
     }
 
+    if (options.started) options.started(pid);
+
     const int inFd = in[1];
     fcntl(inFd, F_SETFL, O_NONBLOCK);
     std::size_t written = 0;
@@ -127,6 +148,8 @@ inline ProcessResult runProcess(const std::string& program, const std::vector<st
     const auto deadline = std::chrono::steady_clock::now() + options.timeLimit;
     int waitStatus = 0;
     bool exited = false;
+    struct rusage usage {};
+    const auto reap = [&](int flags) { return wait4(pid, &waitStatus, flags, &usage) == pid; };
 
     auto drain = [](int fd, std::string& into) {
         char buffer[65536];
@@ -144,7 +167,7 @@ inline ProcessResult runProcess(const std::string& program, const std::vector<st
             kill(pid, SIGKILL);
             result.timedOut = true;
         }
-        if (!exited && waitpid(pid, &waitStatus, WNOHANG) == pid) exited = true;
+        if (!exited && reap(WNOHANG)) exited = true;
         // Nothing else holds a terminal once the child is gone: read what is
         // left without waiting for an end of file.
         const auto drainTerminal = [&](bool terminal, int fd, std::string& into, bool& open) {
@@ -164,7 +187,7 @@ inline ProcessResult runProcess(const std::string& program, const std::vector<st
         if (fds.empty()) {
             if (!exited) {
                 if (result.timedOut) {
-                    waitpid(pid, &waitStatus, 0);
+                    reap(0);
                     exited = true;
                 } else {
                     usleep(1000);
@@ -195,7 +218,7 @@ inline ProcessResult runProcess(const std::string& program, const std::vector<st
         if (result.timedOut && !exited) {
             // Pipes may be held open by a child of the child; stop reading
             // once the time limit has passed and the process is gone.
-            waitpid(pid, &waitStatus, 0);
+            reap(0);
             exited = true;
         }
         if (result.timedOut && exited) {
@@ -211,7 +234,9 @@ inline ProcessResult runProcess(const std::string& program, const std::vector<st
     } else if (WIFSIGNALED(waitStatus)) {
         result.signaled = true;
         result.status = 128 + WTERMSIG(waitStatus);
+        result.coreDumped = WCOREDUMP(waitStatus);
     }
+    if (exited) result.peakMemoryKiB = usage.ru_maxrss;
     return result;
 }
 

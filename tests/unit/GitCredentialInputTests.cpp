@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <vector>
+#include <utility>
+#include <string>
 
 #include "MorvessaCLI/Parsing/GitCredentialInput.hpp"
 
@@ -6,6 +9,16 @@ namespace {
 
 using morvessa::GitCredentialInput::Description;
 namespace input = morvessa::GitCredentialInput;
+
+// The pairs one at a time: every line with "=" in order, duplicates kept,
+// up to the first empty line; parse keeps the last of each key.
+TEST(GitCredentialInput, PairsComeInTheOrderOfTheirLines) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    input::forEachPair("host=a\njunk\n\xC3\xA9=\xCC\x81x=1\n=\xCC\x81\nhost=b\r\nx=y\n\nafter=1\n",
+                       [&](std::string_view key, std::string_view value) { pairs.emplace_back(key, value); });
+    EXPECT_EQ(pairs, (std::vector<std::pair<std::string, std::string>>{
+                         {"host", "a"}, {"\xC3\xA9=\xCC\x81x", "1"}, {"host", "b\r\nx=y"}}));
+}
 
 TEST(GitCredentialInput, ParseTable) {
     struct Case { const char* name; std::string text; Description map; };

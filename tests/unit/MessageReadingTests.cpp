@@ -257,9 +257,26 @@ TEST(MessageReading, BadBytesAreCorruptedData) {
 TEST(MessageReading, DeepNestingDoesNotExhaustTheStack) {
   const std::string deep = std::string(100000, '[') + std::string(100000, ']');
   EXPECT_THROW(decodeResponse(deep), DecodingError);
-  // Deep values under members that are never read do not matter.
-  EXPECT_EQ(decodeResponse(R"({"done":{"x":)" + deep + "}}"), AgentResponse::done());
-  EXPECT_EQ(decodeResponse(R"({"extra":)" + deep + R"(,"done":{}})"), AgentResponse::done());
+  // Deep values under members that are never read do not matter, up to a
+  // depth far beyond any message's.
+  const std::string nested = std::string(500, '[') + std::string(500, ']');
+  EXPECT_EQ(decodeResponse(R"({"done":{"x":)" + nested + "}}"), AgentResponse::done());
+  EXPECT_EQ(decodeResponse(R"({"extra":)" + nested + R"(,"done":{}})"), AgentResponse::done());
+}
+
+// Deeper still, a tree of the text would take tens of times its size: such a
+// reply is refused as not readable, wherever the nesting stands, and brackets
+// inside strings do not count.
+TEST(MessageReading, NestingFarBeyondAnyMessageIsRefused) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  EXPECT_THROW(decodeResponse(R"({"done":{"x":)" + deep + "}}"), DecodingError);
+  EXPECT_THROW(decodeResponse(R"({"extra":)" + deep + R"(,"done":{}})"), DecodingError);
+  EXPECT_THROW(decodeResponse(std::string(1000, '[')), DecodingError);
+  EXPECT_THROW(decodeResponse(std::string(1000, '{')), DecodingError);
+  const std::string brackets(100000, '[');
+  // A zero is left to the tree decoder, which then reads the whole text.
+  EXPECT_EQ(decodeResponse(R"({"value":{"_0":")" + brackets + R"("},"x":"\"[{\\","y":0})"),
+            AgentResponse::value(brackets));
 }
 
 TEST(MessageReading, DuplicateKeysGiveOneOfTheirValues) {

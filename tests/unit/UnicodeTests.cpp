@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Unicode/Unicode.hpp"
 
 namespace {
@@ -41,6 +43,43 @@ TEST(Unicode, GraphemesOfASCIITextAgreeWithTheBreakRules) {
     auto slow = unicode::graphemes(mixed);
     slow.pop_back();
     EXPECT_EQ(fast, std::vector<std::string>(slow.begin(), slow.end()));
+}
+
+// The cursor walks the same clusters as the list, and answers where
+// boundaries stand, over ASCII runs, scalars beyond ASCII and their seams
+// (a prepended mark, regional indicator pairs, an emoji sequence, CR LF).
+TEST(Unicode, GraphemeCursorAgreesWithTheList) {
+    const std::string texts[] = {
+        "",
+        "plain ascii\r\n",
+        "a\r\nb/\xCC\x81\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB=x",
+        "\xD8\x80" "1=\xCC\x81#",                                      // U+0600 prepends to "1"
+        "\xF0\x9F\x87\xA9\xF0\x9F\x87\xAA\xF0\x9F\x87\xAB" "ab",  // three regional indicators
+        "\xE0\xA4\x95\xE0\xA4\xBF x\r",                                // a spacing mark
+        "\xFF\xFE" "a",                                                 // not UTF-8
+    };
+    for (const std::string& text : texts) {
+        const auto list = unicode::graphemes(text);
+        std::vector<std::string_view> walked;
+        std::vector<size_t> starts;
+        unicode::GraphemeCursor cursor(text);
+        for (std::string_view c = cursor.next(); !c.empty(); c = cursor.next()) {
+            starts.push_back(static_cast<size_t>(c.data() - text.data()));
+            walked.push_back(c);
+            EXPECT_EQ(cursor.position(), starts.back() + c.size());
+        }
+        EXPECT_EQ(walked, list) << text;
+        unicode::GraphemeCursor probe(text);
+        for (size_t i = 0; i <= text.size(); ++i) {
+            const bool boundary = i == text.size() || std::find(starts.begin(), starts.end(), i) != starts.end();
+            EXPECT_EQ(probe.isBoundary(i), boundary) << text << " at " << i;
+        }
+        // Two cursors alive at once on one thread each walk their own text.
+        unicode::GraphemeCursor first(text), second("e\xCC\x81x");
+        EXPECT_EQ(second.next(), "e\xCC\x81");
+        if (!list.empty()) EXPECT_EQ(first.next(), list.front());
+        EXPECT_EQ(second.next(), "x");
+    }
 }
 
 TEST(Unicode, LowercasedIsLocaleIndependentAndFull) {

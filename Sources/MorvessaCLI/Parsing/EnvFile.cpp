@@ -1,6 +1,5 @@
 #include "MorvessaCLI/Parsing/EnvFile.hpp"
 
-#include <algorithm>
 #include <optional>
 
 #include "Unicode/Unicode.hpp"
@@ -25,24 +24,15 @@ size_t lineBreakLength(std::string_view text, size_t i) {
 }
 
 // Where the user-perceived characters of a piece of one line begin and end.
-// Between two ASCII scalars there is always a boundary (a line holds no
-// carriage return, the one ASCII scalar that joins the next), so ASCII text
-// needs no segmentation; elsewhere the Unicode module decides.
+// The cursor answers between two ASCII scalars at once (a line holds no
+// carriage return, the one ASCII scalar that joins the next) and asks the
+// break rules elsewhere, without a list of the line's characters: a line may
+// be as long as the file.
 class Characters {
 public:
-    explicit Characters(std::string_view text) : text_(text) {}
+    explicit Characters(std::string_view text) : text_(text), cursor_(text) {}
 
-    bool boundaryAt(size_t i) const {
-        if (i == 0 || i >= text_.size()) return true;
-        auto before = static_cast<unsigned char>(text_[i - 1]), after = static_cast<unsigned char>(text_[i]);
-        if (before < 0x80 && after < 0x80) return !(before == '\r' && after == '\n');
-        if (!boundaries_) {
-            boundaries_.emplace();
-            for (auto character : unicode::graphemes(text_))
-                boundaries_->push_back(static_cast<size_t>(character.data() - text_.data()));
-        }
-        return std::binary_search(boundaries_->begin(), boundaries_->end(), i);
-    }
+    bool boundaryAt(size_t i) const { return cursor_.isBoundary(i); }
 
     // The ASCII text `what` stands at byte `i` as whole characters.
     bool hasAt(size_t i, std::string_view what) const {
@@ -58,7 +48,7 @@ public:
 
 private:
     std::string_view text_;
-    mutable std::optional<std::vector<size_t>> boundaries_;
+    mutable unicode::GraphemeCursor cursor_;
 };
 
 // The value part after the first "=", already trimmed: quotation marks

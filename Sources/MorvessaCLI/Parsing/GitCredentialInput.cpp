@@ -1,24 +1,23 @@
 #include "MorvessaCLI/Parsing/GitCredentialInput.hpp"
 
-#include <vector>
 
 #include "Unicode/Unicode.hpp"
 
 namespace morvessa::GitCredentialInput {
 
-Description parse(std::string_view text) {
-    Description map;
-    const std::vector<std::string_view> characters = unicode::graphemes(text);
+void forEachPair(std::string_view text,
+                 const std::function<void(std::string_view key, std::string_view value)>& visit) {
+    // One character at a time, without a list of them: the input may be long.
+    unicode::GraphemeCursor characters(text);
     // Byte offsets of the current line and of its first "=" (npos when none).
     size_t lineStart = 0;
     size_t equals = std::string_view::npos;
-    for (std::string_view character : characters) {
+    for (std::string_view character = characters.next(); !character.empty(); character = characters.next()) {
         const size_t offset = static_cast<size_t>(character.data() - text.data());
         if (character == "\n") {
-            if (offset == lineStart) return map;  // an empty line ends the description
+            if (offset == lineStart) return;  // an empty line ends the description
             if (equals != std::string_view::npos)
-                map.insert_or_assign(std::string(text.substr(lineStart, equals - lineStart)),
-                                     std::string(text.substr(equals + 1, offset - equals - 1)));
+                visit(text.substr(lineStart, equals - lineStart), text.substr(equals + 1, offset - equals - 1));
             lineStart = offset + 1;
             equals = std::string_view::npos;
         } else if (character == "=" && equals == std::string_view::npos) {
@@ -27,8 +26,14 @@ Description parse(std::string_view text) {
     }
     // The last line, when the text does not end in a line feed.
     if (lineStart < text.size() && equals != std::string_view::npos)
-        map.insert_or_assign(std::string(text.substr(lineStart, equals - lineStart)),
-                             std::string(text.substr(equals + 1)));
+        visit(text.substr(lineStart, equals - lineStart), text.substr(equals + 1));
+}
+
+Description parse(std::string_view text) {
+    Description map;
+    forEachPair(text, [&](std::string_view key, std::string_view value) {
+        map.insert_or_assign(std::string(key), std::string(value));
+    });
     return map;
 }
 

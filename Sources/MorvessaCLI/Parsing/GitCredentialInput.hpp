@@ -4,6 +4,7 @@
 // state, no failures; input that does not fit gives an empty map or nothing.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -19,6 +20,13 @@ using Description = std::map<std::string, std::string>;
 // a line); the key ends at the first character that is exactly "=". Lines
 // without "=" are passed over; a later duplicate key wins.
 Description parse(std::string_view text);
+
+// The same key=value pairs in the order of their lines, duplicates included,
+// handed to `visit` one at a time: a caller that keeps only the keys it reads
+// holds no more than those, however many lines git wrote. The views point
+// into `text`.
+void forEachPair(std::string_view text,
+                 const std::function<void(std::string_view key, std::string_view value)>& visit);
 
 // "<protocol>://<host>[/<path>]", or nothing without a non-empty protocol and
 // host. No trimming, case change or percent-coding of any piece.

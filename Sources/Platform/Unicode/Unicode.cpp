@@ -1,5 +1,6 @@
 #include "Unicode/Unicode.hpp"
 
+#include <algorithm>
 #include <memory>
 
 #include <unicode/brkiter.h>
@@ -54,48 +55,124 @@ bool canonicallyEqual(std::string_view a, std::string_view b) {
     return canonicalKey(a) == canonicalKey(b);
 }
 
+// ICU's break rules over the UTF-8 text itself (no copy), or over a window of
+// it: ICU counts offsets in 32 bits. Building an iterator loads and unpacks
+// the rules, which costs far more than a short text's breaking, so each thread
+// keeps one; a second cursor alive at the same time on that thread gets a
+// clone.
+struct GraphemeCursor::BreakRules {
+    static constexpr size_t windowLength = size_t{1} << 30;
+
+    size_t base = 0;    // where the window begins in the cursor's text
+    size_t length = 0;  // and its length
+    UText* text = nullptr;
+    icu::BreakIterator* iterator = nullptr;
+    std::unique_ptr<icu::BreakIterator> clone;
+    bool borrowed = false;
+
+    static std::unique_ptr<icu::BreakIterator>& cached() {
+        thread_local std::unique_ptr<icu::BreakIterator> iterator;
+        return iterator;
+    }
+    static bool& cachedInUse() {
+        thread_local bool inUse = false;
+        return inUse;
+    }
+
+    BreakRules(std::string_view whole, size_t from)
+        : base(from), length(std::min(windowLength, whole.size() - from)) {
+        const std::string_view bytes = whole.substr(base, length);
+        UErrorCode status = U_ZERO_ERROR;
+        text = utext_openUTF8(nullptr, bytes.data(), static_cast<int64_t>(bytes.size()), &status);
+        if (U_FAILURE(status)) return;
+        auto& shared = cached();
+        if (!shared) shared.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+        if (U_FAILURE(status) || !shared) return;
+        if (!cachedInUse()) {
+            iterator = shared.get();
+            borrowed = cachedInUse() = true;
+        } else {
+            clone.reset(shared->clone());
+            iterator = clone.get();
+        }
+        if (iterator) iterator->setText(text, status);
+        if (U_FAILURE(status)) iterator = nullptr;
+    }
+    // The first boundary after `offset` (in the cursor's text, inside the window).
+    size_t following(size_t offset) {
+        const int32_t end = iterator->following(static_cast<int32_t>(offset - base));
+        return end < 0 ? base + length : base + static_cast<size_t>(end);
+    }
+
+    ~BreakRules() {
+        if (borrowed) cachedInUse() = false;
+        utext_close(text);
+    }
+};
+
+GraphemeCursor::GraphemeCursor(std::string_view text) : text_(text) {}
+GraphemeCursor::~GraphemeCursor() = default;
+
+// Rules whose window holds `offset`, with `context` bytes before it where
+// the text has them (the rules look back from a boundary they are asked about).
+GraphemeCursor::BreakRules& GraphemeCursor::rules(size_t offset, size_t context) {
+    const size_t wanted = std::min(context, offset);
+    const bool covers = rules_ && offset >= rules_->base && offset - rules_->base < rules_->length &&
+                        (rules_->base == 0 || offset - rules_->base >= wanted);
+    if (!covers) {
+        rules_.reset();  // one window at a time, so that the thread's iterator is free again
+        rules_ = std::make_unique<BreakRules>(text_, offset - wanted);
+    }
+    return *rules_;
+}
+
+std::string_view GraphemeCursor::next() {
+    const size_t start = position_;
+    if (start >= text_.size()) return {};
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text_[i]); };
+    size_t end;
+    if (byte(start) < 0x80 && (start + 1 == text_.size() || byte(start + 1) < 0x80)) {
+        // Among ASCII characters only CR LF joins into one cluster; every
+        // other boundary rule concerns scalars beyond ASCII.
+        end = start + (byte(start) == '\r' && start + 1 < text_.size() && byte(start + 1) == '\n' ? 2 : 1);
+    } else if (BreakRules* r = &rules(start, 0); r->iterator) {
+        end = r->following(start);
+        // A cluster that runs to the end of a window may go on beyond it.
+        if (end == r->base + r->length && end < text_.size() && start != r->base) {
+            rules_.reset();
+            rules_ = std::make_unique<BreakRules>(text_, start);
+            if (rules_->iterator) end = rules_->following(start);
+        }
+    } else {
+        // Without break data, one cluster per scalar.
+        int64_t i = static_cast<int64_t>(start);
+        UChar32 c;
+        U8_NEXT(reinterpret_cast<const uint8_t*>(text_.data()), i, static_cast<int64_t>(text_.size()), c);
+        (void)c;
+        end = static_cast<size_t>(i);
+    }
+    position_ = end;
+    return text_.substr(start, end - start);
+}
+
+bool GraphemeCursor::isBoundary(size_t offset) {
+    if (offset == 0 || offset >= text_.size()) return true;
+    const auto before = static_cast<unsigned char>(text_[offset - 1]);
+    const auto after = static_cast<unsigned char>(text_[offset]);
+    if (before < 0x80 && after < 0x80) return !(before == '\r' && after == '\n');
+    constexpr size_t lookBack = size_t{1} << 20;
+    if (BreakRules& r = rules(offset, lookBack); r.iterator)
+        return r.iterator->isBoundary(static_cast<int32_t>(offset - r.base));
+    return (after & 0xC0) != 0x80;  // without break data, every scalar
+}
+
 std::vector<std::string_view> graphemes(std::string_view text) {
     std::vector<std::string_view> out;
     if (text.empty()) return out;
-    if (isASCII(text)) {
-        // Among ASCII characters only CR LF joins into one cluster; every
-        // other boundary rule concerns scalars beyond ASCII.
-        out.reserve(text.size());
-        for (size_t i = 0; i < text.size(); ++i) {
-            const size_t length = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
-            out.push_back(text.substr(i, length));
-            i += length - 1;
-        }
-        return out;
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
-    // Building an iterator loads and unpacks the break rules, which costs
-    // far more than a short text's breaking: each thread keeps one.
-    thread_local std::unique_ptr<icu::BreakIterator> cached;
-    if (!cached && U_SUCCESS(status))
-        cached.reset(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    icu::BreakIterator* it = cached.get();
-    if (U_FAILURE(status) || !it) {
-        utext_close(ut);
-        // Without break data, fall back to one cluster per byte run of a scalar.
-        size_t i = 0;
-        while (i < text.size()) {
-            size_t start = i;
-            UChar32 c;
-            int32_t pos = static_cast<int32_t>(i);
-            U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), pos, static_cast<int32_t>(text.size()), c);
-            (void)c;
-            i = static_cast<size_t>(pos);
-            out.push_back(text.substr(start, i - start));
-        }
-        return out;
-    }
-    it->setText(ut, status);
-    int32_t start = it->first();
-    for (int32_t end = it->next(); end != icu::BreakIterator::DONE; start = end, end = it->next())
-        out.push_back(text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
-    utext_close(ut);
+    if (isASCII(text)) out.reserve(text.size());
+    GraphemeCursor cursor(text);
+    for (std::string_view character = cursor.next(); !character.empty(); character = cursor.next())
+        out.push_back(character);
     return out;
 }
 
@@ -124,20 +201,31 @@ bool isValidUTF8(std::string_view text) {
 }
 
 std::string repairedUTF8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
     const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
-    int64_t length = static_cast<int64_t>(bytes.size());
-    int64_t i = 0;
-    while (i < length) {
-        int64_t start = i;
-        UChar32 c;
-        U8_NEXT(p, i, length, c);  // skips a maximal subpart on error
-        if (c < 0)
+    const int64_t length = static_cast<int64_t>(bytes.size());
+    // Each ill-formed sequence of one to three bytes becomes three: measured
+    // first, so that a long text is written once into memory of its final size.
+    const auto forEachPiece = [&](auto&& piece) {
+        int64_t i = 0;
+        while (i < length) {
+            const int64_t start = i;
+            UChar32 c;
+            U8_NEXT(p, i, length, c);  // skips a maximal subpart on error
+            piece(start, i, c < 0);
+        }
+    };
+    size_t size = 0;
+    forEachPiece([&](int64_t start, int64_t end, bool illFormed) {
+        size += illFormed ? 3 : static_cast<size_t>(end - start);
+    });
+    std::string out;
+    out.reserve(size);
+    forEachPiece([&](int64_t start, int64_t end, bool illFormed) {
+        if (illFormed)
             out += "\xEF\xBF\xBD";
         else
-            out.append(bytes.data() + start, static_cast<size_t>(i - start));
-    }
+            out.append(bytes.data() + start, static_cast<size_t>(end - start));
+    });
     return out;
 }
 

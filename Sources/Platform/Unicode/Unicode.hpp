@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,8 +22,37 @@ bool canonicallyEqual(std::string_view a, std::string_view b);
 std::string canonicalKey(std::string_view text);
 
 // The text split into extended grapheme clusters; the views point into
-// `text`. "\r\n" is one cluster.
+// `text`. "\r\n" is one cluster. For short texts: the list takes sixteen
+// bytes a character; GraphemeCursor walks a text of any length.
 std::vector<std::string_view> graphemes(std::string_view text);
+
+// The extended grapheme clusters of a text one after the other, without a
+// list of them: its memory does not grow with the text. Between two ASCII
+// scalars (other than CR LF) there is always a boundary, so ASCII runs are
+// walked without the break rules. Not copyable; one cursor per thread of use.
+class GraphemeCursor {
+public:
+    explicit GraphemeCursor(std::string_view text);
+    ~GraphemeCursor();
+    GraphemeCursor(const GraphemeCursor&) = delete;
+    GraphemeCursor& operator=(const GraphemeCursor&) = delete;
+
+    // The next cluster; an empty view once the text is used up.
+    std::string_view next();
+    // Where the next cluster begins, in bytes from the start of the text.
+    size_t position() const { return position_; }
+    // True when a cluster boundary stands at byte `offset` (the start and
+    // the end of the text are boundaries). Does not move the cursor.
+    bool isBoundary(size_t offset);
+
+private:
+    struct BreakRules;
+    BreakRules& rules(size_t offset, size_t context);
+
+    std::string_view text_;
+    size_t position_ = 0;
+    std::unique_ptr<BreakRules> rules_;  // only once a scalar beyond ASCII needs them
+};
 
 // Full lower-case mapping that does not depend on the user's locale.
 std::string lowercased(std::string_view text);
