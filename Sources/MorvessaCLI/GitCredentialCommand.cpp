@@ -19,6 +19,7 @@
 #include "MorvessaCLI/Parsing/GitCredentialSite.hpp"
 #include "MorvessaCLI/StandardOutput.hpp"
 #include "Unicode/Unicode.hpp"
+#include "XPC/Frames.hpp"
 
 namespace morvessa {
 namespace {
@@ -123,6 +124,14 @@ void GitCredential::run() const {
             description.insert_or_assign(std::string(key), std::string(value));
     });
     std::string().swap(input);
+    // A request that can't fit one frame can't reach the agent: it is not
+    // built, so a description of any length costs no more than its text.
+    std::size_t described = 0;
+    for (const auto& [key, value] : description) described += value.size();
+    if (described > xpc::maxFrameLength) {
+        warn("The repository's description is too long to ask Morvessa about.");
+        return;
+    }
     const std::optional<std::string> url = GitCredentialInput::url(description);
     if (!url) return;
     // A host that would read as another site is not asked about: the agent

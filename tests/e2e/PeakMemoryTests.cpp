@@ -146,22 +146,24 @@ TEST_F(PeakMemory, AWideReplyOfSixteenMiBDecodesOrFailsWithinABoundedMultipleOfI
 // bytes that are no UTF-8. Each ends with status 0 within four times its size.
 TEST_F(PeakMemory, GitCredentialHoldsAtMostFourTimesItsInput) {
     const long size = 64 * MiB;
-    const std::string head = "protocol=https\nhost=nowhere.example\nx=";
     struct Case {
         const char* name;
         std::string unit;
+        std::string head = "protocol=https\nhost=nowhere.example\nx=";
     };
     const std::vector<Case> cases = {
         {"one-long-line", "a"},
         {"many-keys", "k=v\nkey=value\nx=\n"},
         {"beyond-ascii", "\xC3\xA9=\xE2\x80\x8D\xCC\x81"},
         {"not-utf8", "\xFF"},
+        // A path that would go into the request, longer than a frame holds.
+        {"long-path", "p", "protocol=https\nhost=nowhere.example\npath="},
     };
     const long baseline = baselineKiB();
     for (const Case& c : cases) {
         e2e::AgentFixture agent;
         ProcessOptions options;
-        options.inputFile = writeFile(c.name, size, head, c.unit);
+        options.inputFile = writeFile(c.name, size, c.head, c.unit);
         options.timeLimit = std::chrono::seconds(120);
         ProcessResult r = e2e::runTool(agent, {"git-credential", "get"}, options);
         EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
