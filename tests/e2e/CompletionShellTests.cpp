@@ -229,8 +229,8 @@ TEST_F(Completion, BashOffersSubcommandsOptionsValuesAndItemNames) {
         {{"morvessa", "l"}, {"list", "lock"}},
         {{"morvessa", "list", "--"}, {"--json", "--version", "--help", "--search", "--kind"}},
         {{"morvessa", "list", "--kind", ""}, kinds},
-        {{"morvessa", "list", "--kind", "=", "i"}, {"identity"}},  // bash splits "--kind=i" at "="
-        {{"morvessa", "list", "--search", ""}, {}},
+        {{"morvessa", "list", "--kind=i"}, {"identity"}},  // readline replaces only what follows "="
+        {{"morvessa", "list", "--search", "morvessa.b"}, {"morvessa.bash"}},  // file names, the default
         {{"morvessa", "list", "--search", "x", "--j"}, {"--json"}},
         {{"morvessa", "get", ""}, fields},
         {{"morvessa", "get", "p"}, {"password", "phone", "private-key", "public-key"}},
@@ -240,12 +240,12 @@ TEST_F(Completion, BashOffersSubcommandsOptionsValuesAndItemNames) {
         {{"morvessa", "item", "--json", "gi"}, {"GitHub", "gitlab"}},
         {{"morvessa", "item", "My"}, {"My\\ Site", "My\\ Sister"}},
         {{"morvessa", "item", "My\\ Si"}, {"My\\ Site", "My\\ Sister"}},  // typed with a backslash
-        {{"morvessa", "item", "\"my s"}, {"My\\ Site", "My\\ Sister"}},   // typed in quotes
-        {{"morvessa", "item", "'My Sit"}, {"My\\ Site"}},
+        {{"morvessa", "item", "\"my s"}, {"My Site", "My Sister"}},  // typed in quotes: quoted as inside them
+        {{"morvessa", "item", "'My Sit"}, {"My Site"}},
         {{"morvessa", "item", "cafe\xCC\x81"}, {"Caf\xC3\xA9"}},
         {{"morvessa", "item", "GitHub", ""}, {}},
         {{"morvessa", "read", ""}, {}},
-        {{"morvessa", "help", ""}, {}},
+        {{"morvessa", "help", ""}, Lines(subcommands.begin(), subcommands.end() - 1)},
     };
     for (bool withPackage : {false, true}) {
         for (const auto& c : cases) {
@@ -305,7 +305,8 @@ TEST_F(Completion, FishOffersSubcommandsOptionsValuesAndItemNames) {
     EXPECT_EQ(got[7], (Lines{"My Site"}));
     EXPECT_EQ(got[8], Lines{});
     EXPECT_EQ(got[9], (Lines{"GitHub", "gitlab", "Bank", "My Site"}));
-    EXPECT_EQ(got[10], Lines{});
+    // An option that declares no completion takes file names.
+    EXPECT_EQ(got[10], (Lines{"fpath/", "home/", "morvessa.bash", "morvessa.fish", "morvessa.zsh", "no-agent/"}));
 }
 
 TEST_F(Completion, HostileItemNamesNeverRunAnything) {
