@@ -44,19 +44,21 @@ __NAME_custom_complete() {
     [[ ${candidates[-1]-} == ' ' ]] || return 1
     candidates=("${(@)candidates[1,-2]}")
     (( ${#candidates} )) || return 1
-    # NAME matched the candidates without regard to case. When zsh can match
-    # each of them too, it does so, and keeps what was typed when they differ
-    # in case; else (canonically equivalent spellings) a single candidate
-    # replaces the word, and several are listed with the word left as typed.
-    local candidate
+    # NAME matched the candidates without regard to case. zsh matches them
+    # too when they differ from what was typed only in the case of ASCII
+    # letters, and then keeps what was typed; else (other letters,
+    # canonically equivalent spellings) a single candidate replaces the
+    # word, and several are listed with the word left as typed.
+    local candidate matcher='m:{[:lower:][:upper:]}={[:upper:][:lower:]}'
+    [[ $typed == *[^\ -~]* ]] && matcher=''
     for candidate in "${candidates[@]}"; do
-        if [[ ${(L)candidate} != "${(L)typed}"* ]]; then
+        if [[ $candidate != "${typed}"* && ( -z $matcher || ${(L)candidate} != "${(L)typed}"* ) ]]; then
             compadd -U -V candidates -- "${candidates[@]}"
             (( ${#candidates} == 1 )) || compstate[insert]=''
             return 0
         fi
     done
-    compadd -M 'm:{[:lower:][:upper:]}={[:upper:][:lower:]}' -V candidates -- "${candidates[@]}"
+    compadd -M "$matcher" -V candidates -- "${candidates[@]}"
 }
 )zsh";
 
