@@ -74,14 +74,16 @@ std::string readFile(const fs::path& path) {
 
 // One typed line: the text, the keys pressed after it, the command line
 // expected after them, the words listed on the screen in their order
-// (nothing: no listing is checked), and the item that the command names
-// when it is run (nothing: it is not run).
+// (nothing: no listing is checked), the item that the command names when
+// it is run (nothing: it is not run), and whether the screen must show
+// nothing but the prompt and the line.
 struct Row {
     std::string typed;
     Keys keys;
     std::string line;
     std::optional<Lines> listed = std::nullopt;
     std::optional<std::string> chosen = std::nullopt;
+    bool quiet = false;
 };
 
 // What the shell showed: the command line and the listed words; after
@@ -277,6 +279,10 @@ protected:
 
     void check(Shell shell, const std::vector<Row>& rows) const {
         e2e::AgentFixture agent({.vault = vault(vaultNames)});
+        check(shell, agent, rows);
+    }
+
+    void check(Shell shell, const e2e::AgentFixture& agent, const std::vector<Row>& rows) const {
         for (const Row& row : rows) {
             SCOPED_TRACE(shellName(shell) + ": " + row.typed);
             Outcome got = complete(shell, agent, row);
@@ -285,6 +291,13 @@ protected:
             EXPECT_THAT(got.screen, ::testing::Not(::testing::HasSubstr("rror"))) << got.screen;
             EXPECT_THAT(got.screen, ::testing::Not(::testing::HasSubstr("unbound"))) << got.screen;
             if (row.chosen) EXPECT_EQ(got.asked, row.chosen);
+            if (row.quiet) {
+                Lines shown;
+                std::istringstream in(got.screen);
+                for (std::string text; std::getline(in, text);)
+                    if (text.find_first_not_of(' ') != std::string::npos) shown.push_back(text);
+                EXPECT_EQ(shown, Lines{"> " + row.typed}) << got.screen;
+            }
         }
     }
 
@@ -386,6 +399,84 @@ std::vector<Row> fishRows() {
     rows.insert(rows.end(), more.begin(), more.end());
     return rows;
 }
+
+// Names that a shell would act on if they reached it unescaped. Each starts
+// with its own letter so that a prefix selects it alone; running any of them
+// creates a file named "pwned-<letter>" in the working directory.
+const Lines hostileNames = {
+    "q'uote\"d", "x\\back\\slash", "s$(touch pwned-s)", "t`touch pwned-t`", "u;touch pwned-u",
+    "w*?[ab]{c,d}~", "e$HOME", "n\ntouch pwned-n", "k\there",
+};
+
+// Each hostile name completed from its first letter and run: the command
+// asks for exactly that name. A name with a line feed reaches no shell as
+// one candidate (bash is never offered it; zsh and fish get its lines, and
+// the typed letter stays); bash and fish are never offered a name with a tab.
+std::vector<Row> hostileRows(Shell shell) {
+    std::vector<Row> rows;
+    for (const std::string& name : hostileNames) {
+        std::string asked = name;
+        if (name[0] == 'n' || (name[0] == 'k' && shell != Shell::zsh)) asked = name.substr(0, 1);
+        rows.push_back({"morvessa item " + name.substr(0, 1), {"Tab"}, "", std::nullopt, asked});
+    }
+    return rows;
+}
+
+// Rows whose completion must leave the line as typed and print nothing.
+std::vector<Row> quietRows(const Keys& keys) {
+    return {
+        {"morvessa item Sta", keys, "morvessa item Sta", Lines{}, std::nullopt, true},
+        {"~/bin/morvessa item Sta", keys, "~/bin/morvessa item Sta", Lines{}, std::nullopt, true},
+        {"~/nowhere/morvessa item Sta", keys, "~/nowhere/morvessa item Sta", Lines{}, std::nullopt, true},
+    };
+}
+
+class InteractiveBadInput : public InteractiveCompletion, public ::testing::WithParamInterface<Shell> {
+protected:
+    Keys listKeys() const {
+        return GetParam() == Shell::zsh || GetParam() == Shell::fish ? Keys{"Tab"} : Keys{"Tab", "Tab"};
+    }
+
+    void checkHostile() const {
+        e2e::AgentFixture agent({.vault = vault(hostileNames)});
+        for (const Row& row : hostileRows(GetParam())) {
+            SCOPED_TRACE(shellName(GetParam()) + ": " + row.typed);
+            Outcome got = complete(GetParam(), agent, row);
+            EXPECT_EQ(got.asked, row.chosen) << got.screen;
+        }
+        Lines pwned;
+        for (const auto& entry : fs::directory_iterator(dir_ / "work"))
+            if (entry.path().filename().string().rfind("pwned", 0) == 0) pwned.push_back(entry.path().filename());
+        EXPECT_EQ(pwned, Lines{});
+    }
+};
+
+TEST_P(InteractiveBadInput, HostileNamesRunNothingAndNameThemselves) { checkHostile(); }
+
+TEST_P(InteractiveBadInput, NoAgentLeavesTheLineAsTypedWithNothingPrinted) {
+    e2e::AgentFixture agent({.vault = vault(vaultNames)});
+    agent.stop();
+    check(GetParam(), agent, quietRows(listKeys()));
+}
+
+TEST_P(InteractiveBadInput, ASlowAgentLeavesTheLineAsTypedWithNothingPrinted) {
+    e2e::AgentFixture agent({.vault = vault(vaultNames), .misbehaviours = {"completeItems=late:6000"}});
+    check(GetParam(), agent, {quietRows(listKeys()).front()});
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, InteractiveBadInput,
+                         ::testing::Values(Shell::bash, Shell::bashWithPackage, Shell::bashNounset, Shell::zsh,
+                                           Shell::fish),
+                         [](const ::testing::TestParamInfo<Shell>& info) {
+                             switch (info.param) {
+                                 case Shell::bash: return std::string("bash");
+                                 case Shell::bashWithPackage: return std::string("bashWithPackage");
+                                 case Shell::bashNounset: return std::string("bashUnderSetU");
+                                 case Shell::zsh: return std::string("zsh");
+                                 case Shell::fish: return std::string("fish");
+                             }
+                             return std::string();
+                         });
 
 TEST_F(InteractiveCompletion, Bash) { check(Shell::bash, bashRows()); }
 TEST_F(InteractiveCompletion, BashWithTheBashCompletionPackage) { check(Shell::bashWithPackage, bashRows()); }
