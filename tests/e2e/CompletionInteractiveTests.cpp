@@ -45,6 +45,7 @@ const std::string decomposedZoe = "Zoe\xCC\x88 Ost";  // "e" + combining diaeres
 const Lines vaultNames = {
     "Room 101",       "GitHub",      "gitlab",  "Github-Enterprise", "Caf\xC3\xA9 Wien", "AWS: prod=1",
     "Staging",        "Quote \"it's\"", "Dollar $HOME `id`", decomposedZoe, "\xC3\x91" "and\xC3\xBA Park",
+    "Bang! now",
 };
 
 const Lines fields = {"username", "password", "totp",  "uri",         "notes",      "number",     "code",
@@ -331,7 +332,9 @@ std::vector<Row> bashRows() {
         {"morvessa item 'Q", {"Tab"}, "morvessa item 'Quote \"it'\\''s\"' ", std::nullopt, "Quote \"it's\""},
         {"morvessa item Q", {"Tab"}, "morvessa item Quote\\ \\\"it\\'s\\\" ", std::nullopt, "Quote \"it's\""},
         {"morvessa item \"D", {"Tab"}, "morvessa item \"Dollar \\$HOME \\`id\\`\" ", std::nullopt, "Dollar $HOME `id`"},
-        {"morvessa item 'D", {"Tab"}, "morvessa item Dollar\\ \\$HOME\\ `id` ", std::nullopt, "Dollar $HOME `id`"},
+        // History expansion would take "!" even inside double quotes.
+        {"morvessa item \"Ba", {"Tab"}, "morvessa item \"Bang\"'!'\" now\" ", std::nullopt, "Bang! now"},
+        {"morvessa item 'D", {"Tab"}, "morvessa item 'Dollar $HOME `id`' ", std::nullopt, "Dollar $HOME `id`"},
         {"morvessa item D", {"Tab"}, "morvessa item Dollar\\ \\$HOME\\ \\`id\\` ", std::nullopt, "Dollar $HOME `id`"},
         {"morvessa get password git", {"Tab", "Tab"}, "morvessa get password git",
          Lines{"GitHub", "gitlab", "Github\\-Enterprise"}},
