@@ -219,6 +219,17 @@ TEST_F(Completion, ScriptsHaveTheirFixedShape) {
     std::string zshScript((std::istreambuf_iterator<char>(zshFile)), {});
     EXPECT_EQ(zshScript.rfind("#compdef morvessa\n", 0), 0u);
     EXPECT_THAT(zshScript, ::testing::HasSubstr("compdef _morvessa morvessa"));
+
+    // fish: every line names the command in quotes, and the values of
+    // --kind come without the option's description.
+    std::ifstream fishFile(dir_ / "morvessa.fish");
+    std::string fishScript((std::istreambuf_iterator<char>(fishFile)), {});
+    for (const std::string& line : lines(fishScript)) {
+        if (line.rfind("complete ", 0) == 0) EXPECT_EQ(line.rfind("complete -c 'morvessa' ", 0), 0u) << line;
+        if (line.find("-a 'login note card identity ssh-key'") != std::string::npos)
+            EXPECT_EQ(line.find(" -d "), std::string::npos) << line;
+    }
+    EXPECT_THAT(fishScript, ::testing::HasSubstr("-a 'login note card identity ssh-key'"));
 }
 
 TEST_F(Completion, BashOffersSubcommandsOptionsValuesAndItemNames) {

@@ -1,5 +1,7 @@
 // The bash completion script. It needs nothing from the bash-completion
-// package: it reads COMP_WORDS, COMP_CWORD, COMP_LINE and COMP_POINT itself.
+// package: it reads the words from COMP_LINE and COMP_POINT itself, so that
+// the characters of COMP_WORDBREAKS (":" and "=") never split a word, and
+// it quotes each candidate for the part of the word that readline replaces.
 #include <string>
 #include <vector>
 
