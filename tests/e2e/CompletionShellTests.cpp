@@ -219,6 +219,17 @@ TEST_F(Completion, ScriptsHaveTheirFixedShape) {
     std::string zshScript((std::istreambuf_iterator<char>(zshFile)), {});
     EXPECT_EQ(zshScript.rfind("#compdef morvessa\n", 0), 0u);
     EXPECT_THAT(zshScript, ::testing::HasSubstr("compdef _morvessa morvessa"));
+
+    // fish: every line names the command in quotes, and the values of
+    // --kind come without the option's description.
+    std::ifstream fishFile(dir_ / "morvessa.fish");
+    std::string fishScript((std::istreambuf_iterator<char>(fishFile)), {});
+    for (const std::string& line : lines(fishScript)) {
+        if (line.rfind("complete ", 0) == 0) EXPECT_EQ(line.rfind("complete -c 'morvessa' ", 0), 0u) << line;
+        if (line.find("-a 'login note card identity ssh-key'") != std::string::npos)
+            EXPECT_EQ(line.find(" -d "), std::string::npos) << line;
+    }
+    EXPECT_THAT(fishScript, ::testing::HasSubstr("-a 'login note card identity ssh-key'"));
 }
 
 TEST_F(Completion, BashOffersSubcommandsOptionsValuesAndItemNames) {
@@ -229,8 +240,8 @@ TEST_F(Completion, BashOffersSubcommandsOptionsValuesAndItemNames) {
         {{"morvessa", "l"}, {"list", "lock"}},
         {{"morvessa", "list", "--"}, {"--json", "--version", "--help", "--search", "--kind"}},
         {{"morvessa", "list", "--kind", ""}, kinds},
-        {{"morvessa", "list", "--kind", "=", "i"}, {"identity"}},  // bash splits "--kind=i" at "="
-        {{"morvessa", "list", "--search", ""}, {}},
+        {{"morvessa", "list", "--kind=i"}, {"identity"}},  // readline replaces only what follows "="
+        {{"morvessa", "list", "--search", "morvessa.b"}, {"morvessa.bash"}},  // file names, the default
         {{"morvessa", "list", "--search", "x", "--j"}, {"--json"}},
         {{"morvessa", "get", ""}, fields},
         {{"morvessa", "get", "p"}, {"password", "phone", "private-key", "public-key"}},
@@ -240,12 +251,12 @@ TEST_F(Completion, BashOffersSubcommandsOptionsValuesAndItemNames) {
         {{"morvessa", "item", "--json", "gi"}, {"GitHub", "gitlab"}},
         {{"morvessa", "item", "My"}, {"My\\ Site", "My\\ Sister"}},
         {{"morvessa", "item", "My\\ Si"}, {"My\\ Site", "My\\ Sister"}},  // typed with a backslash
-        {{"morvessa", "item", "\"my s"}, {"My\\ Site", "My\\ Sister"}},   // typed in quotes
-        {{"morvessa", "item", "'My Sit"}, {"My\\ Site"}},
+        {{"morvessa", "item", "\"my s"}, {"My Site", "My Sister"}},  // typed in quotes: quoted as inside them
+        {{"morvessa", "item", "'My Sit"}, {"My Site"}},
         {{"morvessa", "item", "cafe\xCC\x81"}, {"Caf\xC3\xA9"}},
         {{"morvessa", "item", "GitHub", ""}, {}},
         {{"morvessa", "read", ""}, {}},
-        {{"morvessa", "help", ""}, {}},
+        {{"morvessa", "help", ""}, Lines(subcommands.begin(), subcommands.end() - 1)},
     };
     for (bool withPackage : {false, true}) {
         for (const auto& c : cases) {
@@ -305,7 +316,8 @@ TEST_F(Completion, FishOffersSubcommandsOptionsValuesAndItemNames) {
     EXPECT_EQ(got[7], (Lines{"My Site"}));
     EXPECT_EQ(got[8], Lines{});
     EXPECT_EQ(got[9], (Lines{"GitHub", "gitlab", "Bank", "My Site"}));
-    EXPECT_EQ(got[10], Lines{});
+    // An option that declares no completion takes file names.
+    EXPECT_EQ(got[10], (Lines{"fpath/", "home/", "morvessa.bash", "morvessa.fish", "morvessa.zsh", "no-agent/"}));
 }
 
 TEST_F(Completion, HostileItemNamesNeverRunAnything) {

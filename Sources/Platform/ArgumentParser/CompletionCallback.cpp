@@ -53,7 +53,10 @@ std::string completionCandidates(const CommandDeclaration& root, const std::vect
     request.words.assign(words.begin() + static_cast<std::ptrdiff_t>(at), words.end());
 
     // The offset counts Unicode scalars, as the shells count the characters
-    // before the cursor.
+    // before the cursor: a shell's cursor may stand between a letter and its
+    // combining mark, which a count of user-perceived characters could not
+    // say. The scripts send only the word up to the cursor, so the prefix is
+    // that whole word.
     if (request.words.empty()) {
         if (offset != 0) unreadable();
     } else {

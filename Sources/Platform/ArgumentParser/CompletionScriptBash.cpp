@@ -1,5 +1,7 @@
 // The bash completion script. It needs nothing from the bash-completion
-// package: it reads COMP_WORDS, COMP_CWORD, COMP_LINE and COMP_POINT itself.
+// package: it reads the words from COMP_LINE and COMP_POINT itself, so that
+// the characters of COMP_WORDBREAKS (":" and "=") never split a word, and
+// it quotes each candidate for the part of the word that readline replaces.
 #include <string>
 #include <vector>
 
@@ -12,41 +14,59 @@ namespace argparse {
 namespace {
 
 // The helpers, with "NAME" standing for the root command's name.
-constexpr const char* helpers = R"bash(# Prints how many characters of the current word come before the cursor.
-__NAME_cursor_index_in_current_word() {
-    local remaining="${COMP_LINE:0:COMP_POINT}"
-    local -i index
-    for ((index = 0; index < COMP_CWORD; ++index)); do
-        remaining="${remaining#*"${COMP_WORDS[index]}"}"
-    done
-    remaining="${remaining#"${remaining%%[![:space:]]*}"}"
-    printf '%s\n' "${#remaining}"
-}
-
-# Prints a word as bash reads it, without its quotes and backslashes.
-# Nothing in it is expanded.
-__NAME_dequote() {
-    local word="$1" result="" quote="" char
+constexpr const char* helpers = R"bash(# Reads the command line up to the cursor as bash will read its words:
+# blanks outside quotes end a word; quotes and backslashes are removed; the
+# characters of COMP_WORDBREAKS do not split a word. Sets:
+#   words     the words, the current one last (up to the cursor)
+#   cword     the index of the current word
+#   cur       the current word up to the cursor
+#   rl_kept   the start of the current word that readline keeps as typed:
+#             up to an open quote, else up to the last word-break character
+#   rl_quote  the quote (' or ") open at the cursor, else empty
+#   rl_text   what readline replaces, as typed
+__NAME_read_line() {
+    local line="${COMP_LINE:0:COMP_POINT}" breaks="${COMP_WORDBREAKS-}" char word="" quote="" started=""
+    local kept="" text="" quote_kept="" quote_text=""
     local -i i
-    for ((i = 0; i < ${#word}; ++i)); do
-        char="${word:i:1}"
+    words=()
+    for ((i = 0; i < ${#line}; ++i)); do
+        char="${line:i:1}"
         if [[ $quote == "'" ]]; then
-            if [[ $char == "'" ]]; then quote=""; else result+="$char"; fi
+            if [[ $char == "'" ]]; then quote=""; else word+="$char"; fi
+            text+="$char" quote_text+="$char"
         elif [[ $char == '\' ]]; then
             ((++i))
-            char="${word:i:1}"
+            char="${line:i:1}"
+            text+="\\$char" quote_text+="\\$char"
             # Inside double quotes a backslash only escapes $ ` " and itself.
-            if [[ $quote == '"' && $char != [\$\`\"\\] ]]; then result+='\'; fi
-            result+="$char"
-        elif [[ -n $quote && $char == "$quote" ]]; then
-            quote=""
-        elif [[ -z $quote && ( $char == "'" || $char == '"' ) ]]; then
-            quote="$char"
+            if [[ $quote == '"' && $char != [\$\`\"\\] ]]; then word+='\'; fi
+            word+="$char"
+            started=1
+        elif [[ -n $quote ]]; then
+            if [[ $char == '"' ]]; then quote=""; else word+="$char"; fi
+            text+="$char" quote_text+="$char"
+        elif [[ $char == [\'\"] ]]; then
+            quote="$char" quote_kept="$word" quote_text="" started=1
+            text+="$char"
+        elif [[ $char == [[:blank:]] || $char == $'\n' ]]; then
+            [[ -n $started ]] && words+=("$word")
+            word="" started="" kept="" text=""
         else
-            result+="$char"
+            word+="$char"
+            started=1
+            if [[ $breaks == *"$char"* ]]; then kept="$word" text=""; else text+="$char"; fi
         fi
     done
-    printf '%s' "$result"
+    words+=("$word")
+    cword=$((${#words[@]} - 1))
+    cur="$word"
+    rl_quote="$quote"
+    if [[ -n $quote ]]; then rl_kept="$quote_kept" rl_text="$quote_text"; else rl_kept="$kept" rl_text="$text"; fi
+}
+
+# Prints how many characters of the current word come before the cursor.
+__NAME_cursor_index_in_current_word() {
+    printf '%s\n' "${#cur}"
 }
 
 # Succeeds when $1 is one of the other arguments.
@@ -61,17 +81,18 @@ __NAME_is_one_of() {
 
 # Reads the words of the current command from word $1 up to the cursor. Sets
 # `subcommand` and `subcommand_index` when a word names one of `subcommands`,
-# `option` when the cursor is on the value of one of `options`, and
+# `option` when the cursor is on the value of one of `options` (for
+# "--option=value", `lead` to "--option=" and `cur` to the value), and
 # `positional_number` to the number of values before the cursor. When the
 # current word is an option, offers `flags` and `options` and returns 1.
 __NAME_offer_flags_options() {
     local -i index
     local word terminated=""
     subcommand="" subcommand_index=0 option="" positional_number=0
-    for ((index = $1; index < COMP_CWORD; ++index)); do
-        word="${COMP_WORDS[index]}"
+    for ((index = $1; index < cword; ++index)); do
+        word="${words[index]}"
         if [[ -n $terminated || $word != -?* ]]; then
-            if [[ -z $terminated ]] && __NAME_is_one_of "$word" "${subcommands[@]}"; then
+            if [[ -z $terminated ]] && __NAME_is_one_of "$word" ${subcommands[@]+"${subcommands[@]}"}; then
                 subcommand="$word"
                 subcommand_index=$((index + 1))
                 return 0
@@ -79,32 +100,87 @@ __NAME_offer_flags_options() {
             ((++positional_number))
         elif [[ $word == -- ]]; then
             terminated=1
-        elif __NAME_is_one_of "$word" "${options[@]}"; then
-            # bash splits "--option=value" into three words.
-            [[ ${COMP_WORDS[index + 1]} == = ]] && ((++index))
-            if ((index + 1 >= COMP_CWORD)); then
+        elif __NAME_is_one_of "$word" ${options[@]+"${options[@]}"}; then
+            if ((index + 1 >= cword)); then
                 option="$word"
                 return 0
             fi
             ((++index))
         fi
     done
+    if [[ -z $terminated && $cur == -?*=* ]] && __NAME_is_one_of "${cur%%=*}" ${options[@]+"${options[@]}"}; then
+        option="${cur%%=*}"
+        lead="$option="
+        cur="${cur#*=}"
+        return 0
+    fi
     if [[ -z $terminated && $cur == -* ]]; then
-        __NAME_add_completions "${flags[@]}" "${options[@]}"
+        __NAME_add_completions ${flags[@]+"${flags[@]}"} ${options[@]+"${options[@]}"}
         return 1
     fi
     return 0
 }
 
-# Offers each argument that begins with the current word, quoted for bash.
+# Puts a value on offer, quoted for where the cursor is. $1 is the whole
+# value (`lead` included); $2, when given, is the value already escaped for
+# bash with a backslash before characters. Readline replaces only `rl_text`,
+# so a value that does not begin with `rl_kept` is not offered.
+__NAME_offer() {
+    local value="$1" tail
+    [[ $value == "$rl_kept"* ]] || return 0
+    tail="${value:${#rl_kept}}"
+    case "$rl_quote" in
+        "'")
+            tail="${tail//\'/\'\\\'\'}"
+            ;;
+        '"')
+            tail="${tail//\\/\\\\}"
+            tail="${tail//\"/\\\"}"
+            tail="${tail//\$/\\\$}"
+            tail="${tail//\`/\\\`}"
+            # History expansion would read "!" even inside double quotes.
+            tail="${tail//!/\"\'!\'\"}"
+            ;;
+        *)
+            if [[ $# -gt 1 ]]; then
+                # Skip the escaped form of what readline keeps.
+                local -i skip=${#rl_kept}
+                tail="$2"
+                while ((skip > 0)); do
+                    if [[ ${tail:0:1} == '\' ]]; then tail="${tail:2}"; else tail="${tail:1}"; fi
+                    ((--skip))
+                done
+            elif [[ -n $tail ]]; then
+                printf -v tail '%q' "$tail"
+            fi
+            ;;
+    esac
+    # Readline closes an open quote after a single candidate, unless the
+    # candidate ends in that quote character; close it here then.
+    [[ -n $rl_quote && $tail == *"$rl_quote" ]] && tail+="$rl_quote"
+    COMPREPLY+=("$tail")
+}
+
+# Offers each argument that begins with the current word.
 __NAME_add_completions() {
-    local word quoted
+    local word
     for word; do
-        if [[ $word == "$cur"* ]]; then
-            printf -v quoted '%q' "$word"
-            COMPREPLY+=("$quoted")
-        fi
+        [[ $word == "$cur"* ]] && __NAME_offer "${lead-}$word"
     done
+}
+
+# Readline replaces the word with what all candidates share; when that is
+# shorter than what was typed (candidates that differ from it in case), an
+# empty candidate keeps the word as typed, as readline does itself when they
+# share nothing. The empty candidate is not shown.
+__NAME_keep_typed_word() {
+    ((${#COMPREPLY[@]} > 1)) && [[ -z $offered_files ]] || return 0
+    local shared="${COMPREPLY[0]}" candidate
+    for candidate in "${COMPREPLY[@]}"; do
+        while [[ $candidate != "$shared"* ]]; do shared="${shared:0:${#shared}-1}"; done
+    done
+    ((${#shared} > 0 && ${#shared} < ${#rl_text})) && COMPREPLY+=("")
+    return 0
 }
 
 # Offers the files, or with "-d" the directories, that begin with the current
@@ -113,6 +189,7 @@ __NAME_add_files() {
     local kind="$1" path extension
     shift
     compopt -o filenames 2>/dev/null
+    offered_files=1
     while IFS= read -r path; do
         if [[ $kind == -f && $# -gt 0 && ! -d $path ]]; then
             for extension; do
@@ -126,24 +203,30 @@ __NAME_add_files() {
 
 # Asks NAME for the candidates of an argument; they come back already
 # escaped for bash. $1 is the argument's identifier, the other arguments
-# are the subcommand names on the path.
+# are the subcommand names on the path. The program is run as typed, "~"
+# expanded; whatever fails, nothing is printed.
 __NAME_custom_complete() {
-    local identifier="$1"
+    local identifier="$1" program="${words[0]}" word
     shift
-    local -i cursor
-    cursor="$(__NAME_cursor_index_in_current_word)"
-    local typed
-    typed="$(__NAME_dequote "${COMP_WORDS[COMP_CWORD]:0:cursor}")"
-    [[ $typed == = ]] && typed=""
+    case "$program" in
+        "~" | "~/"*) program="${HOME-}${program:1}" ;;
+    esac
     # The offset counts characters, whatever the locale: every byte except
     # the continuation bytes of UTF-8.
     local -i offset
-    offset="$(LC_ALL=C; bytes="${typed//[$'\x80'-$'\xbf']/}"; printf '%s' "${#bytes}")"
-    mapfile -t -O "${#COMPREPLY[@]}" COMPREPLY < <(
+    offset="$(LC_ALL=C; bytes="${cur//[$'\x80'-$'\xbf']/}"; printf '%s' "${#bytes}")"
+    while IFS= read -r word; do
+        # Each word read back without its backslashes is the name itself.
+        local value="" rest="$word"
+        while [[ -n $rest ]]; do
+            if [[ ${rest:0:1} == '\' ]]; then value+="${rest:1:1}" rest="${rest:2}"; else value+="${rest:0:1}" rest="${rest:1}"; fi
+        done
+        __NAME_offer "${lead-}$value" "$word"
+    done < <(
         COMPLETION_SHELL=bash \
         COMPLETION_SHELL_VERSION="${BASH_VERSINFO[0]}.${BASH_VERSINFO[1]}.${BASH_VERSINFO[2]}" \
-            "${COMP_WORDS[0]}" ---completion "$@" -- "$identifier" "$COMP_CWORD" "$offset" \
-            "${COMP_WORDS[@]:0:COMP_CWORD}" "$typed"
+            command "$program" ---completion "$@" -- "$identifier" "$cword" "$offset" \
+            "${words[@]:0:cword}" "$cur" 2>/dev/null </dev/null
     )
 }
 )bash";
@@ -168,9 +251,8 @@ std::string casePattern(const ArgumentDeclaration& argument) {
 std::vector<std::string> valueCompletion(const CompletionNode& node, const ArgumentDeclaration& argument) {
     const CompletionKind& kind = argument.completion;
     const std::string helper = "__" + node.path.front();
+    if (completesFileNames(argument)) return {helper + "_add_files -f" + wordList(kind.values)};
     switch (kind.kind) {
-        case CompletionKind::Kind::file:
-            return {helper + "_add_files -f" + wordList(kind.values)};
         case CompletionKind::Kind::directory:
             return {helper + "_add_files -d"};
         case CompletionKind::Kind::shellCommand:
@@ -203,12 +285,19 @@ std::string commandFunction(const CompletionNode& node) {
     std::string f = "# " + joinedPath(node.path, " ") + "\n";
     f += joinedPath(node.path, "_").insert(0, "_") + "() {\n";
     if (isRoot) {
-        f += "    local cur subcommand option positional_number subcommand_index\n"
-             "    cur=\"$(__" + root + "_dequote \"${COMP_WORDS[COMP_CWORD]}\")\"\n"
-             "    [[ $cur == = ]] && cur=\"\"\n"
+        f += "    local cur=\"\" lead=\"\" offered_files=\"\" subcommand option positional_number subcommand_index cword rl_kept rl_quote rl_text\n"
+             "    local -a words\n"
+             "    __" + root + "_read_line\n"
              "    COMPREPLY=()\n"
              "    # Words are offered quoted already; only files need bash's filename handling.\n"
-             "    compopt +o filenames 2>/dev/null\n\n";
+             "    compopt +o filenames 2>/dev/null\n"
+             "    # Candidates come in the order that the tool gives them (bash 4.4 and later).\n"
+             "    compopt -o nosort 2>/dev/null\n"
+             "    _" + root + "_words 1\n"
+             "    __" + root + "_keep_typed_word\n"
+             "}\n\n"
+             "# " + root + ", from word $1 on\n"
+             "_" + root + "_words() {\n";
     }
 
     std::vector<std::string> subcommands, flags, options;
@@ -220,7 +309,7 @@ std::string commandFunction(const CompletionNode& node) {
     f += "    local -a subcommands=(" + wordList(subcommands).substr(subcommands.empty() ? 0 : 1) + ")\n";
     f += "    local -a flags=(" + wordList(flags).substr(flags.empty() ? 0 : 1) + ")\n";
     f += "    local -a options=(" + wordList(options).substr(options.empty() ? 0 : 1) + ")\n";
-    f += "    __" + root + "_offer_flags_options " + (isRoot ? "1" : "\"$1\"") + " || return 0\n";
+    f += "    __" + root + "_offer_flags_options \"$1\" || return 0\n";
 
     if (!subcommands.empty()) {
         f += "    case \"$subcommand\" in\n";

@@ -64,16 +64,54 @@ function __NAME_on_value
     end
 end
 
+# Prints the current token as typed, up to the cursor (`commandline -ct`
+# gives the whole token while fish completes; fish itself then keeps only
+# the candidates that match the whole token).
+function __NAME_token_before_cursor
+    set -l token (commandline -t | string collect)
+    set -l cursor (commandline -C 2>/dev/null); or begin
+        # No cursor outside an interactive line (complete -C): the whole token.
+        string join '' -- $token
+        return
+    end
+    set -l before (commandline -b | string collect)
+    set before (string sub -l $cursor -- "$before" | string collect)
+    set -l length (string length -- "$token")
+    set -l available (string length -- "$before")
+    while test $length -gt 0
+        if test $length -le $available
+            set -l end (string sub -s (math $available - $length + 1) -- "$before" | string collect)
+            set -l start (string sub -l $length -- "$token" | string collect)
+            test "$end" = "$start"; and break
+        end
+        set length (math $length - 1)
+    end
+    string sub -l $length -- "$token" | string collect
+end
+
 # Asks NAME for the candidates of an argument and prints them. $argv[1] is the
 # argument's identifier, the other arguments are the subcommand names on the path.
+# The program is run as typed, "~" expanded; whatever fails, nothing is printed.
+# A name holding a tab is left out: fish would read the tab as the start of
+# a description and put a different name on the line.
 function __NAME_custom_complete
     set -l words (commandline -opc)
-    set -l typed (commandline -ct | string unescape)
-    set -l typed "$typed"
+    set -l program (string replace -r -- '^~(?=/|$)' "$HOME" $words[1])
+    command -q -- "$program" 2>/dev/null; or return 0
+    set -l typed (__NAME_token_before_cursor | string unescape | string collect)
+    # The offset counts characters, whatever the locale.
+    set -l offset (string length -- "$typed")
     COMPLETION_SHELL=fish COMPLETION_SHELL_VERSION=$FISH_VERSION \
-        $words[1] ---completion $argv[2..-1] -- $argv[1] (count $words) (string length -- "$typed") $words "$typed"
+        command $program ---completion $argv[2..-1] -- $argv[1] (count $words) $offset $words "$typed" 2>/dev/null </dev/null |
+        string match -rv -- '\t'
 end
 )fish";
+
+// The command's name in `complete -c`, always in quotes.
+std::string quotedName(const std::string& name) {
+    std::string quoted = fishQuoted(name);
+    return quoted.front() == '\'' ? quoted : "'" + quoted + "'";
+}
 
 std::string wordList(const std::vector<std::string>& words) {
     std::string out;
@@ -124,9 +162,9 @@ std::string tables(const std::string& root, const std::vector<CompletionNode>& n
 std::string values(const CompletionNode& node, const ArgumentDeclaration& argument) {
     const CompletionKind& kind = argument.completion;
     const std::string helper = "__" + node.path.front();
+    if (completesFileNames(argument) && kind.values.empty()) return " -F";
     switch (kind.kind) {
         case CompletionKind::Kind::file: {
-            if (kind.values.empty()) return " -F";
             std::string suffixes;
             for (const std::string& extension : kind.values) suffixes += " ." + extension;
             return " -a " + fishQuoted("(__fish_complete_suffix" + suffixes + ")");
@@ -151,7 +189,7 @@ std::string values(const CompletionNode& node, const ArgumentDeclaration& argume
 std::string completeLines(const CompletionNode& node) {
     const std::string root = node.path.front();
     const std::string path = fishQuoted(joinedPath(node.path, " "));
-    const std::string start = "complete -c " + fishQuoted(root) + " -n ";
+    const std::string start = "complete -c " + quotedName(root) + " -n ";
     std::string out = "\n# " + joinedPath(node.path, " ") + "\n";
     int number = 0;
     for (const ArgumentDeclaration& a : node.arguments) {
@@ -174,10 +212,12 @@ std::string completeLines(const CompletionNode& node) {
                 case Name::Kind::longWithSingleDash: line += " -o " + fishQuoted(n.name); break;
             }
         }
+        // The values go on a line of their own: fish would show the
+        // option's description beside each of them.
+        std::string offered = a.kind == ArgumentKind::option ? values(node, a) : "";
+        if (a.kind == ArgumentKind::option) line += completesFileNames(a) ? " -r" : " -x";
+        if (!offered.empty()) out += line + offered + "\n";
         if (!a.help.empty()) line += " -d " + fishQuoted(a.help);
-        // An option's value is a file name only when the option asks for one.
-        if (a.kind == ArgumentKind::option)
-            line += (a.completion.kind == CompletionKind::Kind::file ? " -r" : " -x") + values(node, a);
         out += line + "\n";
     }
     if (!node.subcommands.empty()) {
@@ -198,7 +238,7 @@ std::string fishCompletionScript(const CommandDeclaration& root) {
     script += withRootName(helpers, root.name);
     script += tables(root.name, nodes);
     script += "\n# Nothing completes file names unless an argument asks for them.\ncomplete -c " +
-              fishQuoted(root.name) + " -f\n";
+              quotedName(root.name) + " -f\n";
     for (const CompletionNode& node : nodes) script += completeLines(node);
     script.pop_back();  // no final line feed
     return script;

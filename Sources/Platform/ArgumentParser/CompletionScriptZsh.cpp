@@ -19,12 +19,14 @@ __NAME_complete_words() {
 }
 
 # Asks NAME for the candidates of an argument and offers them as they come,
-# in their order: NAME has matched them already. $1 is the argument's
-# identifier, the other arguments are the subcommand names on the path.
+# in their order. $1 is the argument's identifier, the other arguments are
+# the subcommand names on the path. The program is run as typed, "~"
+# expanded; whatever fails, nothing is printed.
 __NAME_custom_complete() {
     local identifier="$1"
     shift
-    local typed="${(Q)PREFIX}"
+    local typed="${(Q)PREFIX}" program="${(Q)__NAME_words[1]}"
+    [[ $program == '~' || $program == '~/'* ]] && program="${HOME}${program#\~}"
     # The offset counts characters, whatever the locale: every byte except
     # the continuation bytes of UTF-8.
     local bytes
@@ -35,12 +37,28 @@ __NAME_custom_complete() {
     local -a candidates
     candidates=("${(@f)"$(
         COMPLETION_SHELL=zsh COMPLETION_SHELL_VERSION="${ZSH_VERSION}" \
-            "${__NAME_words[1]}" ---completion "$@" -- "${identifier}" "$((__NAME_current - 1))" "${#bytes}" \
-            "${(@)__NAME_words[1,__NAME_current - 1]}" "${typed}"
+            command "${program}" ---completion "$@" -- "${identifier}" "$((__NAME_current - 1))" "${#bytes}" \
+            "${(@)__NAME_words[1,__NAME_current - 1]}" "${typed}" 2>/dev/null </dev/null
     )"}")
     # NAME ends its answer with the candidate " ", which is not offered.
+    [[ ${candidates[-1]-} == ' ' ]] || return 1
     candidates=("${(@)candidates[1,-2]}")
-    compadd -U -V candidates -- "${candidates[@]}"
+    (( ${#candidates} )) || return 1
+    # NAME matched the candidates without regard to case. zsh matches them
+    # too when they differ from what was typed only in the case of ASCII
+    # letters, and then keeps what was typed; else (other letters,
+    # canonically equivalent spellings) a single candidate replaces the
+    # word, and several are listed with the word left as typed.
+    local candidate matcher='m:{[:lower:][:upper:]}={[:upper:][:lower:]}'
+    [[ $typed == *[^\ -~]* ]] && matcher=''
+    for candidate in "${candidates[@]}"; do
+        if [[ $candidate != "${typed}"* && ( -z $matcher || ${(L)candidate} != "${(L)typed}"* ) ]]; then
+            compadd -U -V candidates -- "${candidates[@]}"
+            (( ${#candidates} == 1 )) || compstate[insert]=''
+            return 0
+        fi
+    done
+    compadd -M "$matcher" -V candidates -- "${candidates[@]}"
 }
 )zsh";
 
@@ -71,9 +89,9 @@ std::string wordList(const std::vector<std::string>& words) {
 std::string action(const CompletionNode& node, const ArgumentDeclaration& argument) {
     const CompletionKind& kind = argument.completion;
     const std::string helper = "__" + node.path.front();
+    if (completesFileNames(argument) && kind.values.empty()) return "_files";
     switch (kind.kind) {
         case CompletionKind::Kind::file: {
-            if (kind.values.empty()) return "_files";
             std::string pattern;
             for (const std::string& extension : kind.values) pattern += (pattern.empty() ? "" : "|") + extension;
             return "_files -g " + posixQuoted("*.(" + pattern + ")");

@@ -26,6 +26,10 @@ void addNodes(const CommandDeclaration& command, CommandPath path, std::vector<C
         // options of its own.
         CompletionNode help;
         help.path = {command.name, "help"};
+        std::vector<std::string> names;
+        for (const CommandDeclaration& sub : command.subcommands)
+            if (sub.shown) names.push_back(sub.name);
+        help.arguments.push_back(positional("subcommand", "").completing(CompletionKind::words(std::move(names))));
         out.push_back(std::move(help));
     }
 }
@@ -56,6 +60,12 @@ std::vector<std::string> completionWords(const ArgumentDeclaration& argument) {
     if (argument.completion.kind == CompletionKind::Kind::none)
         for (const AllowedValue& v : argument.allowedValues) words.push_back(v.value);
     return words;
+}
+
+bool completesFileNames(const ArgumentDeclaration& argument) {
+    if (argument.completion.kind == CompletionKind::Kind::file) return true;
+    return argument.kind == ArgumentKind::option && argument.completion.kind == CompletionKind::Kind::none &&
+           argument.allowedValues.empty();
 }
 
 bool completesByCallback(const ArgumentDeclaration& argument) {

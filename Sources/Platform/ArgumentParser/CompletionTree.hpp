@@ -33,6 +33,11 @@ std::string completionIdentifier(const std::vector<ArgumentDeclaration>& argumen
 // when it declares no completion, its allowed values. Empty when none.
 std::vector<std::string> completionWords(const ArgumentDeclaration& argument);
 
+// True when the shell offers file names for the argument's value: it asks
+// for them, or it is an option that declares no completion and lists no
+// values (file names are the default for an option's value).
+bool completesFileNames(const ArgumentDeclaration& argument);
+
 // True when the shell must ask the tool for the argument's candidates.
 bool completesByCallback(const ArgumentDeclaration& argument);
 

@@ -1,0 +1,99 @@
+// Drives an interactive program through a terminal with tmux, as a person
+// at the keyboard: it runs in a tmux server of its own (its own socket) on
+// a window of a fixed size, keys are typed with send-keys, and the screen is
+// read back with capture-pane. Waits poll for a condition, never sleep for a
+// fixed time.
+//
+//   testsupport::TmuxShell shell(dir, {"bash", "--rcfile", rc, "-i"}, environment);
+//   ASSERT_TRUE(shell.waitForScreen([](const std::string& s) { return s.find("$ ") != s.npos; }));
+//   shell.type("morvessa item Ro");
+//   shell.keys({"Tab"});
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Subprocess.hpp"
+
+namespace testsupport {
+
+class TmuxShell {
+public:
+    // Starts `command` in a clean environment holding only `environment`,
+    // in `workingDirectory`, on a window of `columns` by `rows`. The tmux
+    // server's socket is made anew in `directory`.
+    TmuxShell(const std::filesystem::path& directory, const std::filesystem::path& workingDirectory,
+              const std::vector<std::string>& command, const std::map<std::string, std::string>& environment,
+              unsigned columns = 100, unsigned rows = 40)
+        : directory_(directory) {
+        char pattern[] = "tmux-XXXXXX";
+        std::string name = (directory / pattern).string();
+        if (::mkdtemp(name.data()) != nullptr) socket_ = name + "/socket";
+        std::vector<std::string> arguments = {"-f", "/dev/null", "new-session", "-d", "-s", "shell",
+                                              "-x", std::to_string(columns), "-y", std::to_string(rows),
+                                              "-c", workingDirectory.string(), "--", "/usr/bin/env", "-i"};
+        for (const auto& [name, value] : environment) arguments.push_back(name + "=" + value);
+        arguments.insert(arguments.end(), command.begin(), command.end());
+        started_ = tmux(arguments).status == 0;
+        // The window stays when the program ends, so that its last screen can be read.
+        if (started_) tmux({"set-option", "-t", "shell", "remain-on-exit", "on"});
+    }
+
+    ~TmuxShell() { tmux({"kill-server"}); }
+
+    TmuxShell(const TmuxShell&) = delete;
+    TmuxShell& operator=(const TmuxShell&) = delete;
+
+    bool started() const { return started_; }
+
+    // Types `text` as it stands (no key names).
+    void type(const std::string& text) const { tmux({"send-keys", "-t", "shell", "-l", "--", text}); }
+
+    // Presses keys by their tmux names ("Tab", "Enter", "Left", "C-x").
+    void keys(const std::vector<std::string>& names) const {
+        std::vector<std::string> arguments = {"send-keys", "-t", "shell"};
+        arguments.insert(arguments.end(), names.begin(), names.end());
+        tmux(arguments);
+    }
+
+    // The visible screen, one line feed after each row, wrapped rows joined,
+    // trailing blanks dropped.
+    std::string screen() const { return tmux({"capture-pane", "-p", "-J", "-t", "shell"}).out; }
+
+    // Polls the screen until `done` holds for it (true) or the time is up (false).
+    bool waitForScreen(const std::function<bool(const std::string&)>& done,
+                       std::chrono::milliseconds limit = std::chrono::seconds(30)) const {
+        return waitFor([&] { return done(screen()); }, limit);
+    }
+
+    // Polls until `done` holds (true) or the time is up (false).
+    static bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+
+private:
+    ProcessResult tmux(std::vector<std::string> arguments) const {
+        arguments.insert(arguments.begin(), {"-S", socket_});
+        ProcessOptions options;
+        options.cleanEnvironment = true;
+        options.environment = {{"PATH", "/usr/bin:/bin"}, {"TMUX_TMPDIR", directory_.string()}};
+        options.timeLimit = std::chrono::seconds(30);
+        return runProcess("/usr/bin/tmux", arguments, options);
+    }
+
+    std::string socket_;
+    std::filesystem::path directory_;
+    bool started_ = false;
+};
+
+}  // namespace testsupport
