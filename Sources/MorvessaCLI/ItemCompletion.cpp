@@ -18,6 +18,10 @@ std::vector<std::string> itemCandidates(std::vector<std::string> names, std::str
     std::size_t kept = 0;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (!itemNameMatches(names[i], prefix)) continue;
+        // Candidates travel one per line: the pieces of a name that holds a
+        // line feed would be offered as names of their own, and a shell could
+        // insert one that names another item.
+        if (names[i].find('\n') != std::string::npos) continue;
         if (forBash) {
             std::optional<std::string> word = BashCompletion::word(names[i]);
             if (!word) continue;

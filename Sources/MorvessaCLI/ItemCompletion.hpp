@@ -23,8 +23,9 @@ std::vector<std::string> completeItems(const argparse::CompletionRequest& reques
 bool itemNameMatches(std::string_view name, std::string_view prefix);
 
 // The candidates offered for `prefix` from the agent's item names: the names
-// that match, in the agent's order, duplicates kept. For bash each becomes its
-// escaped word, and names that bash cannot be offered are left out.
+// that match, in the agent's order, duplicates kept, without the names that
+// hold a line feed (candidates are written one per line). For bash each
+// becomes its escaped word, and names that bash cannot be offered are left out.
 std::vector<std::string> itemCandidates(std::vector<std::string> names, std::string_view prefix, bool forBash);
 
 }  // namespace morvessa

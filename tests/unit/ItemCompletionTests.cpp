@@ -77,8 +77,11 @@ TEST(ItemCompletion, BashGetsEscapedWordsAndLosesUnofferableNames) {
     const Names agent = {"My Site", "my\tsite", "Mail\nBox", "M\xC3\xBCller & Co", "m$(id)"};
     EXPECT_EQ(morvessa::itemCandidates(agent, "m", true),
               (Names{"My\\ Site", "M\xC3\xBCller\\ \\&\\ Co", "m\\$\\(id\\)"}));
-    // Other shells get the names unchanged, control characters included.
-    EXPECT_EQ(morvessa::itemCandidates(agent, "m", false), agent);
+    // Other shells get the names unchanged, control characters included,
+    // but for a line feed, which would split the name into other names.
+    EXPECT_EQ(morvessa::itemCandidates(agent, "m", false),
+              (Names{"My Site", "my\tsite", "M\xC3\xBCller & Co", "m$(id)"}));
+    EXPECT_EQ(morvessa::itemCandidates({"a\r\nb", "a\rb", "\n"}, "", false), Names{"a\rb"});
 }
 
 }  // namespace
