@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "AgentFixture.hpp"
+#include "NamedItemsVault.hpp"
 #include "Subprocess.hpp"
 #include "TmuxShell.hpp"
 
@@ -54,17 +55,6 @@ const Lines subcommands = {"read", "get", "list", "item", "run", "git-credential
 const Lines commandNames(subcommands.begin(), subcommands.end() - 1);
 const Lines kinds = {"login", "note", "card", "identity", "ssh-key"};
 const Lines operations = {"get", "store", "erase"};
-
-std::string vault(const Lines& names) {
-    json items = json::array();
-    int n = 0;
-    for (const std::string& name : names) {
-        char id[37];
-        std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012d", ++n);
-        items.push_back({{"id", id}, {"name", name}, {"kind", "login"}, {"fields", json::array()}});
-    }
-    return json{{"account", "ada@example.com"}, {"items", items}}.dump();
-}
 
 std::string readFile(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -279,7 +269,7 @@ protected:
     }
 
     void check(Shell shell, const std::vector<Row>& rows) const {
-        e2e::AgentFixture agent({.vault = vault(vaultNames)});
+        e2e::AgentFixture agent({.vault = testsupport::namedItemsVault(vaultNames)});
         check(shell, agent, rows);
     }
 
@@ -441,7 +431,7 @@ protected:
     }
 
     void checkHostile() const {
-        e2e::AgentFixture agent({.vault = vault(hostileNames)});
+        e2e::AgentFixture agent({.vault = testsupport::namedItemsVault(hostileNames)});
         for (const Row& row : hostileRows(GetParam())) {
             SCOPED_TRACE(shellName(GetParam()) + ": " + row.typed);
             Outcome got = complete(GetParam(), agent, row);
@@ -457,13 +447,13 @@ protected:
 TEST_P(InteractiveBadInput, HostileNamesRunNothingAndNameThemselves) { checkHostile(); }
 
 TEST_P(InteractiveBadInput, NoAgentLeavesTheLineAsTypedWithNothingPrinted) {
-    e2e::AgentFixture agent({.vault = vault(vaultNames)});
+    e2e::AgentFixture agent({.vault = testsupport::namedItemsVault(vaultNames)});
     agent.stop();
     check(GetParam(), agent, quietRows(listKeys()));
 }
 
 TEST_P(InteractiveBadInput, ASlowAgentLeavesTheLineAsTypedWithNothingPrinted) {
-    e2e::AgentFixture agent({.vault = vault(vaultNames), .misbehaviours = {"completeItems=late:6000"}});
+    e2e::AgentFixture agent({.vault = testsupport::namedItemsVault(vaultNames), .misbehaviours = {"completeItems=late:6000"}});
     check(GetParam(), agent, {quietRows(listKeys()).front()});
 }
 

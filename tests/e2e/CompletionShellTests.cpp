@@ -11,15 +11,14 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 
 #include "AgentFixture.hpp"
+#include "NamedItemsVault.hpp"
 #include "Subprocess.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 using testsupport::ProcessOptions;
 using testsupport::ProcessResult;
 using Lines = std::vector<std::string>;
@@ -43,17 +42,6 @@ const Lines hostileNames = {
     "p\xE0\xB5\x8E;touch pwned-p",  // a prepended letter takes the ";" into its character
     "n\ntouch pwned-n",
 };
-
-std::string vault(const Lines& names) {
-    json items = json::array();
-    int n = 0;
-    for (const std::string& name : names) {
-        char id[37];
-        std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012d", ++n);
-        items.push_back({{"id", id}, {"name", name}, {"kind", "login"}, {"fields", json::array()}});
-    }
-    return json{{"account", "ada@example.com"}, {"items", items}}.dump();
-}
 
 Lines lines(const std::string& text) {
     Lines out;
@@ -233,7 +221,7 @@ TEST_F(Completion, ScriptsHaveTheirFixedShape) {
 }
 
 TEST_F(Completion, BashOffersSubcommandsOptionsValuesAndItemNames) {
-    e2e::AgentFixture agent({.vault = vault({"GitHub", "gitlab", "Bank", "My Site", "My Sister", "Caf\xC3\xA9"})});
+    e2e::AgentFixture agent({.vault = testsupport::namedItemsVault({"GitHub", "gitlab", "Bank", "My Site", "My Sister", "Caf\xC3\xA9"})});
     struct Case { Lines words; Lines offered; };
     const Case cases[] = {
         {{"morvessa", ""}, subcommands},
@@ -273,7 +261,7 @@ TEST_F(Completion, BashOffersSubcommandsOptionsValuesAndItemNames) {
 }
 
 TEST_F(Completion, ZshOffersSubcommandsOptionsValuesAndItemNames) {
-    e2e::AgentFixture agent({.vault = vault({"GitHub", "gitlab", "Bank", "My Site"})});
+    e2e::AgentFixture agent({.vault = testsupport::namedItemsVault({"GitHub", "gitlab", "Bank", "My Site"})});
     const Lines commandLines = withFixedWordLines(
         {"morvessa get password Gi", "morvessa item gi", "morvessa item My", "morvessa item \"My S", "morvessa item ba"});
     for (bool autoloaded : {false, true}) {
@@ -297,7 +285,7 @@ TEST_F(Completion, ZshOffersSubcommandsOptionsValuesAndItemNames) {
 }
 
 TEST_F(Completion, FishOffersSubcommandsOptionsValuesAndItemNames) {
-    e2e::AgentFixture agent({.vault = vault({"GitHub", "gitlab", "Bank", "My Site"})});
+    e2e::AgentFixture agent({.vault = testsupport::namedItemsVault({"GitHub", "gitlab", "Bank", "My Site"})});
     const Lines commandLines = withFixedWordLines(
         {"morvessa item gi", "morvessa item \"My S", "morvessa item GitHub ", "morvessa get password ",
          "morvessa list --search "});
@@ -321,7 +309,7 @@ TEST_F(Completion, FishOffersSubcommandsOptionsValuesAndItemNames) {
 }
 
 TEST_F(Completion, HostileItemNamesNeverRunAnything) {
-    e2e::AgentFixture agent({.vault = vault(hostileNames)});
+    e2e::AgentFixture agent({.vault = testsupport::namedItemsVault(hostileNames)});
 
     // bash: every word reads back as the name it stands for; the name with a
     // line feed is not offered.
