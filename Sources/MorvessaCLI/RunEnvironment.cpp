@@ -4,10 +4,12 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "CLIProtocol/MessageCoding.hpp"
 #include "MorvessaCLI/Fail.hpp"
 #include "MorvessaCLI/Parsing/EnvFile.hpp"
 #include "MorvessaCLI/TextFile.hpp"
 #include "Unicode/Unicode.hpp"
+#include "XPC/Frames.hpp"
 
 extern char** environ;
 
@@ -79,6 +81,12 @@ void resolveReferences(EnvironmentMap& environment, const ReferenceReader& read)
         const std::string repaired = unicode::isValidUTF8(value) ? std::string() : unicode::repairedUTF8(value);
         auto reference = ItemReference::parse(unicode::trimmed(repaired.empty() ? std::string_view(value) : repaired));
         if (!reference) fail(name + " isn't a valid reference: " + value, 64);
+        // A request that can't fit one frame can't reach the agent: it is not
+        // built, so that a value of any length costs no more than its text.
+        // Escapes only lengthen the item and field once written.
+        static const std::size_t requestFrame = encode(AgentRequest::read("", "")).size();
+        if (reference->item.size() + reference->field.size() > xpc::maxFrameLength - requestFrame)
+            fail(name + "'s reference is too long to ask Morvessa about.", 1);
         auto cached = resolved.find(value);
         if (cached == resolved.end()) {
             std::string text = read(*reference);

@@ -187,6 +187,8 @@ TEST_F(PeakMemory, AnEnvFileHoldsAtMostFourTimesItsSize) {
         {"beyond-ascii", "LONG=", "\xC3\xA9 #\xCC\x81=\"", 126},
         {"comments", "", "# a comment that runs on\n", 0},
         {"one-name-again-and-again", "", "SAME=a value\n", 0},
+        // A reference longer than one frame of the agent's transport holds.
+        {"long-reference", "LONG=morvessa://item/", "a", 1},
     };
     const long baseline = baselineKiB();
     for (const Case& c : cases) {
