@@ -68,6 +68,12 @@ protected:
         return path;
     }
 
+    // `read` against an agent that answers it with the bytes of `replyFile`.
+    static ProcessResult readWithReply(const std::string& replyFile) {
+        e2e::AgentFixture agent({.misbehaviours = {"read=reply-file:" + replyFile}});
+        return e2e::runTool(agent, {"read", "morvessa://GitHub/password"}, {.timeLimit = std::chrono::seconds(60)});
+    }
+
     // Reports a figure with the test's output, for the record.
     static void report(const std::string& what, long peakKiB, long boundKiB) {
         std::printf("[   peak   ] %s: %ld KiB (bound %ld KiB)\n", what.c_str(), peakKiB, boundKiB);
@@ -101,9 +107,7 @@ TEST_F(PeakMemory, AHostileReplyOfSixteenMiBIsRefusedWithinASmallMultipleOfItsSi
     };
     const long baseline = baselineKiB();
     for (const Case& c : cases) {
-        const std::string reply = writeFile(c.name, size, c.head, c.unit, c.tail);
-        e2e::AgentFixture agent({.misbehaviours = {"read=reply-file:" + reply}});
-        ProcessResult r = e2e::runTool(agent, {"read", "morvessa://GitHub/password"}, {.timeLimit = std::chrono::seconds(60)});
+        ProcessResult r = readWithReply(writeFile(c.name, size, c.head, c.unit, c.tail));
         EXPECT_EQ(r.status, 1) << c.name << ": " << r.err;
         EXPECT_EQ(r.err, "Error: invalidResponse\n") << c.name;
         // The reply's bytes, read once into the frame, and a small multiple.
@@ -131,9 +135,7 @@ TEST_F(PeakMemory, AWideReplyOfSixteenMiBDecodesOrFailsWithinABoundedMultipleOfI
     };
     const long baseline = baselineKiB();
     for (const Case& c : cases) {
-        const std::string reply = writeFile(c.name, size, c.head, c.unit, c.tail);
-        e2e::AgentFixture agent({.misbehaviours = {"read=reply-file:" + reply}});
-        ProcessResult r = e2e::runTool(agent, {"read", "morvessa://GitHub/password"}, {.timeLimit = std::chrono::seconds(60)});
+        ProcessResult r = readWithReply(writeFile(c.name, size, c.head, c.unit, c.tail));
         EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
         const long bound = baseline + 40 * size / 1024;
         report(c.name, r.peakMemoryKiB, bound);
