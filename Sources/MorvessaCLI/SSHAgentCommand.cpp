@@ -45,8 +45,9 @@ void runSSHAgent(const argparse::ParsedValues& values) {
         if (const auto refusal = sshConfigRefusal(*socketPath))
             fail("The ssh-agent socket path can't be written in ~/.ssh/config: " + *refusal + ".", 1);
     // On a terminal a person reads the setting: the agent's path must not
-    // drive the terminal.
-    print(sshAgentSetting(shown(*socketPath, controlCharactersFor(STDOUT_FILENO)), values.flag("config")));
+    // drive the terminal. The escaped form is shown as it is, not quoted as
+    // if its backslashes were the path's.
+    print(shown(sshAgentSetting(*socketPath, values.flag("config")), controlCharactersFor(STDOUT_FILENO)));
     // A setting that never reached the shell's eval must not pass for success.
     finishOutput();
 }

@@ -45,6 +45,8 @@ std::string sshAgentSetting(std::string_view socketPath, bool config) {
     for (char c : socketPath) {
         if (c == '\'')
             line += "'\\''";
+        else if (c == '\\')
+            line += "'\\\\'";
         else
             line.push_back(c);
     }

@@ -17,8 +17,12 @@ namespace morvessa {
 // which can be escaped.
 std::optional<std::string> sshConfigRefusal(std::string_view socketPath);
 
-// Without `config`: "export SSH_AUTH_SOCK='<path>'\n" for a POSIX shell's eval,
-// each apostrophe in the path written as '\'' and nothing else escaped.
+// Without `config`: "export SSH_AUTH_SOCK='<path>'\n" for the eval of a POSIX
+// shell, zsh or fish. Inside apostrophes fish still reads "\\" and "\'" as
+// escapes, where the others take every character literally; so the two
+// characters that need it are written outside the apostrophes, where all of
+// them read a backslash escape alike: each apostrophe as '\'' and each
+// backslash as '\\'. Nothing else is escaped.
 // With `config`: a "Host *" block for ~/.ssh/config naming the path, each "%"
 // written as ssh's "%%" so that it is not read as a token; only for a path
 // that sshConfigRefusal lets through.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -103,13 +104,61 @@ ProcessResult evalInShell(const e2e::AgentFixture& agent, const std::string& she
                                    pointedAt(agent));
 }
 
-TEST(SSHAgent, AnAwkwardPathSurvivesEvalUnchanged) {
-    const std::string path = "/tmp/it's a \"dir\"/$HOME `x` \\n\n'';/agent.sock";
-    e2e::AgentFixture agent({.vault = vaultWithSocket(path)});
-    for (const std::string shell : {"/bin/sh", "/bin/bash"}) {
-        const ProcessResult result = evalInShell(agent, shell, "printf '%s|' \"$SSH_AUTH_SOCK\"");
-        EXPECT_EQ(result.status, 0) << shell << result.err;
-        EXPECT_EQ(result.out, path + "|") << shell;
+// Each shell takes the line as its users are told to, with the tool found on
+// the search path, in a directory of its own where any command that the path
+// smuggled in would leave a file.
+struct ShellTakingTheLine {
+    const char* label;
+    std::string program;
+    std::vector<std::string> arguments;  // before the script
+    std::string script;
+    bool carriesLineFeeds = true;
+};
+
+const std::vector<ShellTakingTheLine>& shellsTakingTheLine() {
+    static const std::string readBack = "; printf '%s|' \"$SSH_AUTH_SOCK\"";
+    static const std::vector<ShellTakingTheLine> shells = {
+        {"bash", "/usr/bin/bash", {}, "eval \"$(morvessa ssh-agent)\"" + readBack},
+        {"dash", "/usr/bin/dash", {}, "eval \"$(morvessa ssh-agent)\"" + readBack},
+        {"zsh", "/usr/bin/zsh", {"-f"}, "eval \"$(morvessa ssh-agent)\"" + readBack},
+        // fish's `export` splits its word into lines: a line feed in the value
+        // leaves the variable unset there, whatever the quoting.
+        {"fish, eval", "/usr/bin/fish", {"--no-config"}, "eval \"$(morvessa ssh-agent)\"" + readBack, false},
+        {"fish, source", "/usr/bin/fish", {"--no-config"}, "morvessa ssh-agent | source" + readBack, false},
+    };
+    return shells;
+}
+
+TEST(SSHAgent, EveryShellReadsBackTheExactPathAndRunsNothing) {
+    const std::string paths[] = {
+        "/tmp/it's a \"dir\"/$HOME `x` \\n\n'';/agent.sock",
+        "/tmp/x\\'; touch PWNED; #",
+        "/tmp/end\\",
+        "\\",
+        "/tmp/\\\\two\\''\\$(touch PWNED)`touch PWNED`\\/agent.sock",
+        "/tmp/it's/agent.sock",
+        "",
+    };
+    const std::string toolDirectory = std::filesystem::path(MORVESSA_BIN).parent_path().string();
+    for (const std::string& path : paths) {
+        e2e::AgentFixture agent({.vault = vaultWithSocket(path)});
+        for (const ShellTakingTheLine& shell : shellsTakingTheLine()) {
+            if (!shell.carriesLineFeeds && path.find('\n') != std::string::npos) continue;
+            SCOPED_TRACE(std::string(shell.label) + ": " + path);
+            const std::filesystem::path workingDirectory = agent.runtimeDir() + "/shell";
+            std::filesystem::create_directory(workingDirectory);
+            testsupport::ProcessOptions options = pointedAt(agent);
+            options.environment["PATH"] = toolDirectory + ":" + std::getenv("PATH");
+            options.workingDirectory = workingDirectory.string();
+            std::vector<std::string> arguments = shell.arguments;
+            arguments.insert(arguments.end(), {"-c", shell.script});
+            const ProcessResult result = testsupport::runProcess(shell.program, arguments, options);
+            EXPECT_EQ(result.status, 0) << result.err;
+            EXPECT_EQ(result.err, "");
+            EXPECT_EQ(result.out, path + "|");
+            EXPECT_TRUE(std::filesystem::is_empty(workingDirectory));
+            std::filesystem::remove_all(workingDirectory);
+        }
     }
 }
 
@@ -169,7 +218,7 @@ TEST(SSHAgent, ConfigRefusesAPathThatSshConfigCannotCarry) {
         {"/tmp/x\nProxyCommand touch /tmp/morvessa-PWN", "it holds a line feed",
          "export SSH_AUTH_SOCK='/tmp/x\nProxyCommand touch /tmp/morvessa-PWN'\n"},
         {"/tmp/x\0y"s, "it holds a NUL character", "export SSH_AUTH_SOCK='/tmp/x\0y'\n"s},
-        {"/tmp/x\\", "ssh would read a backslash in it as an escape", "export SSH_AUTH_SOCK='/tmp/x\\'\n"},
+        {"/tmp/x\\", "ssh would read a backslash in it as an escape", "export SSH_AUTH_SOCK='/tmp/x'\\\\''\n"},
         {"/tmp/${NOPE}/agent.sock", "ssh would read \"${\" in it as the start of an environment variable",
          "export SSH_AUTH_SOCK='/tmp/${NOPE}/agent.sock'\n"},
         {"~/agent.sock", "ssh would read its leading \"~\" as a home directory",

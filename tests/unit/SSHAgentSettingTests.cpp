@@ -12,8 +12,12 @@ TEST(SSHAgentSetting, ShellAndConfigForms) {
         {"/tmp/it's/agent.sock", "export SSH_AUTH_SOCK='/tmp/it'\\''s/agent.sock'\n",
          "Host *\n  IdentityAgent \"/tmp/it's/agent.sock\"\n"},
         {"''", "export SSH_AUTH_SOCK=''\\'''\\'''\n", "Host *\n  IdentityAgent \"''\"\n"},
-        {"/a b/$HOME/\\x#y\tz\r~", "export SSH_AUTH_SOCK='/a b/$HOME/\\x#y\tz\r~'\n",
+        // fish reads "\\" and "\'" as escapes even inside apostrophes: every
+        // backslash is written outside them, where each shell reads "\\" alike.
+        {"/a b/$HOME/\\x#y\tz\r~", "export SSH_AUTH_SOCK='/a b/$HOME/'\\\\'x#y\tz\r~'\n",
          "Host *\n  IdentityAgent \"/a b/$HOME/\\x#y\tz\r~\"\n"},
+        {"/tmp/x\\ '; touch PWNED; #", "export SSH_AUTH_SOCK='/tmp/x'\\\\' '\\''; touch PWNED; #'\n",
+         "Host *\n  IdentityAgent \"/tmp/x\\ '; touch PWNED; #\"\n"},
         // ssh reads "%" as the start of a token; "%%" is its literal "%".
         {"/tmp/100%/%d.sock", "export SSH_AUTH_SOCK='/tmp/100%/%d.sock'\n",
          "Host *\n  IdentityAgent \"/tmp/100%%/%%d.sock\"\n"},
@@ -49,7 +53,7 @@ TEST(SSHAgentSetting, PathsThatSshConfigCannotCarry) {
     for (const auto& c : cases) {
         EXPECT_EQ(morvessa::sshConfigRefusal(c.path), c.refusal) << c.path;
         std::string quoted;
-        for (char ch : c.path) quoted += ch == '\'' ? "'\\''" : std::string(1, ch);
+        for (char ch : c.path) quoted += ch == '\'' ? "'\\''" : ch == '\\' ? "'\\\\'" : std::string(1, ch);
         EXPECT_EQ(morvessa::sshAgentSetting(c.path, false), "export SSH_AUTH_SOCK='" + quoted + "'\n") << c.path;
     }
 }
