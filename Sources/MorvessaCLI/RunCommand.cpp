@@ -17,6 +17,7 @@
 #include "MorvessaCLI/InheritedSignals.hpp"
 #include "MorvessaCLI/RequestStep.hpp"
 #include "MorvessaCLI/RunEnvironment.hpp"
+#include "MorvessaCLI/TerminalText.hpp"
 #include "Unicode/Unicode.hpp"
 
 namespace morvessa {
@@ -79,7 +80,8 @@ namespace {
 
     int error = errno;
     for (char* copy : arguments) std::free(copy);
-    fail("Can't run " + unicode::repairedUTF8(command.front()) + ": " + std::strerror(error), error == ENOENT ? 127 : 126);
+    fail("Can't run " + shownOnStandardError(unicode::repairedUTF8(command.front())) + ": " + std::strerror(error),
+         error == ENOENT ? 127 : 126);
 }
 
 // Builds the environment (process, env files, references) and starts the

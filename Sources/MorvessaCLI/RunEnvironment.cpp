@@ -7,6 +7,7 @@
 #include "CLIProtocol/MessageCoding.hpp"
 #include "MorvessaCLI/Fail.hpp"
 #include "MorvessaCLI/Parsing/EnvFile.hpp"
+#include "MorvessaCLI/TerminalText.hpp"
 #include "MorvessaCLI/TextFile.hpp"
 #include "Unicode/Unicode.hpp"
 #include "XPC/Frames.hpp"
@@ -44,7 +45,7 @@ void applyEnvFiles(EnvironmentMap& environment, const std::vector<std::string>& 
             text = readUTF8File(path, maximumEnvFileSize);
         } catch (const std::system_error& error) {
             // The name is opened as given, byte for byte, and quoted as text.
-            fail("Can't read " + unicode::repairedUTF8(path) + ": " + error.code().message(), 1);
+            fail("Can't read " + shownOnStandardError(unicode::repairedUTF8(path)) + ": " + error.code().message(), 1);
         }
         EnvFile::forEachAssignment(text, [&](std::string_view name, std::string_view value) {
             environment.insert_or_assign(std::string(name), std::string(value));
@@ -80,18 +81,20 @@ void resolveReferences(EnvironmentMap& environment, const ReferenceReader& read)
         // agent is asked for an item and field it can match.
         const std::string repaired = unicode::isValidUTF8(value) ? std::string() : unicode::repairedUTF8(value);
         auto reference = ItemReference::parse(unicode::trimmed(repaired.empty() ? std::string_view(value) : repaired));
-        if (!reference) fail(name + " isn't a valid reference: " + value, 64);
+        if (!reference) fail(shownOnStandardError(name) + " isn't a valid reference: " + shownOnStandardError(value), 64);
         // A request that can't fit one frame can't reach the agent: it is not
         // built, so that a value of any length costs no more than its text.
         // Escapes only lengthen the item and field once written.
         static const std::size_t requestFrame = encode(AgentRequest::read("", "")).size();
         if (reference->item.size() + reference->field.size() > xpc::maxFrameLength - requestFrame)
-            fail(name + "'s reference is too long to ask Morvessa about.", 1);
+            fail(shownOnStandardError(name) + "'s reference is too long to ask Morvessa about.", 1);
         auto cached = resolved.find(value);
         if (cached == resolved.end()) {
             std::string text = read(*reference);
             if (text.find('\0') != std::string::npos)
-                fail(name + "'s value holds a NUL character, which an environment variable can't carry.", 1);
+                fail(shownOnStandardError(name) +
+                         "'s value holds a NUL character, which an environment variable can't carry.",
+                     1);
             cached = resolved.emplace(value, std::move(text)).first;
         }
         value = cached->second;

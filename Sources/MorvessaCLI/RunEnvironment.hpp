@@ -1,6 +1,8 @@
 // The environment that `run` hands to the program it starts: the process's own
 // variables, the assignments of env files on top, and every reference
 // "morvessa://<item>/<field>" replaced by the value that it names.
+// The names, values and paths that its messages quote are shown with their
+// control characters escaped when standard error is a terminal.
 #pragma once
 
 #include <functional>

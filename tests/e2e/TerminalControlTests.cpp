@@ -1,8 +1,8 @@
-// Control sequences in what the agent (or git) supplies: on a terminal they
-// are written in a visible escaped form, so that they cannot retitle the
-// window, clear the screen or write the clipboard; through a pipe or into a
-// file the bytes stay exactly as received. `read`, `get` and `--json` are
-// never changed.
+// Control sequences in what the agent, git, an env file or the environment
+// supplies: on a terminal they are written in a visible
+// escaped form, so that they cannot retitle the window, clear the screen or
+// write the clipboard; through a pipe or into a file the bytes stay exactly as
+// received. `read`, `get` and `--json` are never changed.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -168,6 +168,26 @@ const std::vector<Case>& cases() {
          [](const Pick& p) {
              return "morvessa: The login for https://forge.example/org/" + p(title) + " can't be passed to git.\n";
          }},
+        // `run` quotes names, values, paths and program names that come from
+        // env files, the environment and the command line.
+        {"run: an env-file value that is no reference", {"run", "--env-file", "/dev/stdin", "--", "true"},
+         "K=morvessa://" + title.raw + clear.raw + "\n", {}, Stream::err, 64,
+         [](const Pick& p) { return "morvessa: K isn't a valid reference: morvessa://" + p(title) + p(clear) + "\n"; }},
+        {"run: an inherited name and value", {"run", "--", "true"}, "", {}, Stream::err, 64,
+         [](const Pick& p) { return "morvessa: K" + p(csi) + " isn't a valid reference: morvessa://" + p(clear) + "\n"; },
+         {{"K" + csi.raw, "morvessa://" + clear.raw}}},
+        {"run: a name whose value holds NUL", {"run", "--env-file", "/dev/stdin", "--", "true"},
+         "N" + clear.raw + "=morvessa://Forge/password\n",
+         {"read=reply:" + json{{"value", {{"_0", std::string("a\0b", 3)}}}}.dump()}, Stream::err, 1,
+         [](const Pick& p) {
+             return "morvessa: N" + p(clear) + "'s value holds a NUL character, which an environment variable can't "
+                    "carry.\n";
+         }},
+        {"run: an env file it can't read", {"run", "--env-file", "/nonexistent/" + title.raw, "--", "true"}, "", {},
+         Stream::err, 1,
+         [](const Pick& p) { return "morvessa: Can't read /nonexistent/" + p(title) + ": No such file or directory\n"; }},
+        {"run: a program it can't run", {"run", "--", clear.raw + "nope" + csi.raw}, "", {}, Stream::err, 127,
+         [](const Pick& p) { return "morvessa: Can't run " + p(clear) + "nope" + p(csi) + ": No such file or directory\n"; }},
     };
     return all;
 }
