@@ -1,5 +1,5 @@
-// Control sequences in what the agent, git, an env file or the environment
-// supplies: on a terminal they are written in a visible
+// Control sequences in what the agent, git, an env file, the environment or
+// the command line supplies: on a terminal they are written in a visible
 // escaped form, so that they cannot retitle the window, clear the screen or
 // write the clipboard; through a pipe or into a file the bytes stay exactly as
 // received. `read`, `get` and `--json` are never changed.
@@ -188,6 +188,38 @@ const std::vector<Case>& cases() {
          [](const Pick& p) { return "morvessa: Can't read /nonexistent/" + p(title) + ": No such file or directory\n"; }},
         {"run: a program it can't run", {"run", "--", clear.raw + "nope" + csi.raw}, "", {}, Stream::err, 127,
          [](const Pick& p) { return "morvessa: Can't run " + p(clear) + "nope" + p(csi) + ": No such file or directory\n"; }},
+        // Parse errors quote the words of the command line.
+        {"parse error: a value not accepted", {"list", "--kind", title.raw}, "", {}, Stream::err, 64,
+         [](const Pick& p) {
+             return "Error: The value '" + p(title) +
+                    "' is invalid for '--kind <kind>'. Please provide one of 'login', 'note', 'card', 'identity' or "
+                    "'ssh-key'.\n"
+                    "Help:  --kind <kind>  Only items of this kind.\n"
+                    "Usage: morvessa list [--search <search>] [--kind <kind>] [--json]\n"
+                    "  See 'morvessa list --help' for more information.\n";
+         }},
+        {"parse error: an unexpected word", {clear.raw + "nope" + csi.raw}, "", {}, Stream::err, 64,
+         [](const Pick& p) {
+             return "Error: Unexpected argument '" + p(clear) + "nope" + p(csi) +
+                    "'\n"
+                    "Usage: morvessa <subcommand>\n"
+                    "  See 'morvessa --help' for more information.\n";
+         }},
+        {"parse error: git-credential's operation", {"git-credential", clear.raw}, "", {}, Stream::err, 64,
+         [](const Pick& p) {
+             return "Error: The value '" + p(clear) +
+                    "' is invalid for '<operation>'. Please provide one of 'get', 'store' or 'erase'.\n"
+                    "Help:  <operation>  What git asks for: get, store or erase.\n"
+                    "Usage: morvessa git-credential <operation>\n"
+                    "  See 'morvessa git-credential --help' for more information.\n";
+         }},
+        {"parse error: an unknown option", {"status", "--" + title.raw}, "", {}, Stream::err, 64,
+         [](const Pick& p) {
+             return "Error: Unknown option '--" + p(title) +
+                    "'\n"
+                    "Usage: morvessa status\n"
+                    "  See 'morvessa status --help' for more information.\n";
+         }},
     };
     return all;
 }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "ArgumentParser/CommandLineReader.hpp"
 #include "ArgumentParser/Completion.hpp"
 #include "ArgumentParser/DescribedError.hpp"
@@ -13,16 +15,20 @@
 #include "ArgumentParser/ToolInfoDump.hpp"
 #include "ArgumentParser/ValidationError.hpp"
 #include "Unicode/Unicode.hpp"
+#include "Unicode/VisibleControls.hpp"
 
 namespace argparse {
 namespace {
 
 // Each text is followed by a line feed, and printed only when not empty.
-void print(std::FILE* stream, const std::string& text) {
+// Reports quote the words of the command line, which may hold control
+// characters: on a terminal they are shown, not obeyed.
+void printError(const std::string& text) {
     if (text.empty()) return;
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::fputc('\n', stream);
-    if (stream == stderr) std::fflush(stderr);
+    const std::string written = ::isatty(STDERR_FILENO) == 1 ? unicode::visibleControls(text) : text;
+    std::fwrite(written.data(), 1, written.size(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
 }
 
 constexpr const char* internalError = "Error: An unexpected internal error occurred.";
@@ -44,7 +50,7 @@ int answerOnStandardOutput(const std::string& text) {
     }
     if (error == 0 && !std::ferror(stdout)) return 0;
     std::clearerr(stdout);
-    print(stderr, "Error: Can't write to standard output: " +
+    printError("Error: Can't write to standard output: " +
                       std::generic_category().message(error != 0 ? error : EIO));
     return 1;
 }
@@ -71,20 +77,20 @@ int answer(const CommandDeclaration& root, const std::vector<std::string>& words
             try {
                 candidates = completionCandidates(root, texts, environment);
             } catch (const ParseError& error) {
-                print(stderr, errorReport(error, {&root}));
+                printError(errorReport(error, {&root}));
                 return 64;
             }
             return answerOnStandardOutput(candidates);
         }
         case ParseOutcome::Kind::error:
-            print(stderr, errorReport(outcome.error, outcome.path));
+            printError(errorReport(outcome.error, outcome.path));
             return 64;
         case ParseOutcome::Kind::run:
             try {
                 outcome.path.back()->run(outcome.values);
             } catch (const ValidationError& error) {
                 // Errors out of a command's run are reported for the root.
-                print(stderr, errorReport(ParseError{error.message(), nullptr}, {&root}));
+                printError(errorReport(ParseError{error.message(), nullptr}, {&root}));
                 return 64;
             }
             return 0;
@@ -101,16 +107,16 @@ int execute(const CommandDeclaration& root, const std::vector<std::string>& word
     } catch (const ExitCode& exit) {
         return exit.status;
     } catch (const DescribedError& error) {
-        print(stderr, std::string("Error: ") + error.what());
+        printError(std::string("Error: ") + error.what());
         return 1;
     } catch (const std::system_error& error) {
         // The system's own description of what failed.
-        print(stderr, std::string("Error: ") + error.what());
+        printError(std::string("Error: ") + error.what());
         return 1;
     } catch (...) {
         // A library's or the runtime's text means nothing to the user, and
         // may quote what it choked on.
-        print(stderr, internalError);
+        printError(internalError);
         return 1;
     }
 }

@@ -11,6 +11,10 @@
 //   DescribedError or std::system_error      "Error: <what()>", status 1
 //   any other error thrown by a run          "Error: An unexpected internal
 //                                            error occurred.", status 1
+//
+// On a terminal, control characters in what goes to standard error (a word
+// of the command line quoted by a report) are written in their visible
+// escaped form (Unicode/VisibleControls.hpp).
 #pragma once
 
 #include <string>
