@@ -2,12 +2,11 @@
 
 #include <memory>
 
-#include <sys/prctl.h>
-
 #include "CLIProtocol/AgentConnection.hpp"
 #include "CLIProtocol/MessageCoding.hpp"
 #include "MorvessaCLI/AgentInterface.hpp"
 #include "MorvessaCLI/ResumeOnce.hpp"
+#include "MorvessaCLI/Undumpable.hpp"
 #include "XPC/Connection.hpp"
 
 namespace morvessa {
@@ -45,12 +44,8 @@ const std::string& AgentClient::agentRequirement() {
 
 AgentResponse AgentClient::send(const AgentRequest& request) {
     // From the first request on, the process may hold what the agent hands
-    // out: no core dump may carry it, and no other process of the user may
-    // attach to read it (as ssh-agent and gpg-agent do). Every command that
-    // asks the agent anything comes through here; a program that `run` starts
-    // is dumpable again, as exec makes it.
-    static const bool undumpable = [] { return ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0; }();
-    (void)undumpable;
+    // out. Every command that asks the agent anything comes through here.
+    becomeUndumpable();
     bool quick = request == AgentRequest::status() || request == AgentRequest::completeItems();
     if (!quick) {
         // Does the agent answer at all? Its answer, even a refusal, is dropped.

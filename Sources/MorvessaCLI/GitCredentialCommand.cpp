@@ -18,6 +18,7 @@
 #include "MorvessaCLI/Parsing/GitCredentialInput.hpp"
 #include "MorvessaCLI/Parsing/GitCredentialSite.hpp"
 #include "MorvessaCLI/StandardOutput.hpp"
+#include "MorvessaCLI/Undumpable.hpp"
 #include "Unicode/Unicode.hpp"
 #include "XPC/Frames.hpp"
 
@@ -113,6 +114,8 @@ std::string readStandardInput() {
 constexpr std::array<std::string_view, 4> keysRead = {"protocol", "host", "path", "username"};
 
 void GitCredential::run() const {
+    // git's description holds the password when git stores or erases one.
+    becomeUndumpable();
     // git waits for its helper to take the whole description, whatever the operation.
     std::string input = readStandardInput();
     if (operation != Operation::get) return;  // logins are not stored or erased from git

@@ -18,6 +18,7 @@
 #include "MorvessaCLI/RequestStep.hpp"
 #include "MorvessaCLI/RunEnvironment.hpp"
 #include "MorvessaCLI/TerminalText.hpp"
+#include "MorvessaCLI/Undumpable.hpp"
 #include "Unicode/Unicode.hpp"
 
 namespace morvessa {
@@ -87,6 +88,8 @@ namespace {
 // Builds the environment (process, env files, references) and starts the
 // program in place of the tool; never returns normally.
 void runRun(const argparse::ParsedValues& values) {
+    // Env files may hold secrets as they are, not only references.
+    becomeUndumpable();
     EnvironmentMap environment = processEnvironment();
     applyEnvFiles(environment, values.all("envFiles"));
     resolveReferences(environment, [](const ItemReference::Parsed& reference) {

@@ -1,7 +1,8 @@
-// Secrets and core dumps: a tool that has asked the agent for anything is no
-// longer dumpable, so a SIGQUIT while it holds a secret leaves no core (and
-// no other process of the user may attach to it); the program that `run`
-// starts is dumpable again, as exec makes it.
+// Secrets and core dumps: a tool is no longer dumpable before it reads
+// anything that may hold a secret (git's description, an env file, an answer
+// of the agent), so a SIGQUIT while it holds one leaves no core (and no other
+// process of the user may attach to it); the program that `run` starts is
+// dumpable again, as exec makes it.
 //
 // Cores are written where the kernel's core_pattern says. A plain pattern
 // puts them in the process's working directory, where the test looks; a pipe
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,7 +20,11 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "AgentFixture.hpp"
 #include "Subprocess.hpp"
@@ -120,6 +127,31 @@ protected:
         return r;
     }
 
+    // Runs the tool with `words`, sends SIGQUIT once it has taken every byte
+    // written to the pipe `writer` (held open, so its reading goes on), and
+    // returns how the tool ended.
+    ProcessResult quitOnceRead(const std::vector<std::string>& words, int writer, ProcessOptions o) {
+        std::atomic<pid_t> tool{0};
+        o.started = [&](pid_t pid) { tool = pid; };
+        std::atomic<bool> ended{false};
+        ProcessResult r;
+        std::thread running([&] {
+            r = testsupport::runProcess(MORVESSA_BIN, words, o);
+            ended = true;
+        });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        int unread = -1;
+        while (!ended && std::chrono::steady_clock::now() < deadline) {
+            if (::ioctl(writer, FIONREAD, &unread) != 0 || (unread == 0 && tool != 0)) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const bool taken = unread == 0 && tool != 0 && !ended;
+        if (taken) ::kill(tool, SIGQUIT);
+        running.join();
+        EXPECT_TRUE(taken) << words[0] << " did not take its input and wait for more: " << r.err;
+        return r;
+    }
+
     std::string pattern_, suidDumpable_, dir_;
 };
 
@@ -177,6 +209,49 @@ TEST_F(CoreDump, NoCommandThatAsksTheAgentLeavesACore) {
         EXPECT_FALSE(r.coreDumped) << c.words[0];
         EXPECT_TRUE(cores().empty()) << c.words[0];
         for (const auto& core : cores()) std::filesystem::remove(core);
+    }
+}
+
+// Every command that reads a secret before it asks anything: quit once it
+// has taken its input (git's description, an env file), which is still open,
+// no core.
+TEST_F(CoreDump, NoCommandLeavesACoreWhileItReadsItsInput) {
+    if (std::string why = whyCoresCannotBeSeen(); !why.empty()) GTEST_SKIP() << why;
+    const std::string password = "git-password-9e4b1c77d2";
+    const std::string gitLines = "protocol=https\nhost=example.com\nusername=ada\npassword=" + password + "\n";
+    const std::string input = dir_ + "/input";
+    struct Case {
+        std::vector<std::string> words;
+        bool fromStandardInput;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {{"git-credential", "store"}, true, gitLines},
+        {{"git-credential", "get"}, true, gitLines},
+        {{"git-credential", "erase"}, true, gitLines},
+        {{"run", "--env-file", input, "--", "true"}, false, "DB_PASSWORD=" + password + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words[0] + " " + c.words[1]);
+        e2e::AgentFixture agent({.vault = e2e::vaultWithValues({{"first", firstSecret}})});
+        ProcessOptions o = options(agent);
+        ASSERT_EQ(::mkfifo(input.c_str(), 0600), 0);
+        // Held open for writing until the tool has quit: its input never ends.
+        const int writer = ::open(input.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
+        ASSERT_EQ(::write(writer, c.text.data(), c.text.size()), static_cast<ssize_t>(c.text.size()));
+        if (c.fromStandardInput) o.inputFile = input;
+        ProcessResult r = quitOnceRead(c.words, writer, o);
+        ::close(writer);
+        std::filesystem::remove(input);
+
+        EXPECT_EQ(r.status, 128 + SIGQUIT) << r.err;
+        EXPECT_FALSE(r.coreDumped);
+        for (const auto& core : cores()) {
+            EXPECT_EQ(readAll(core).find(password), std::string::npos) << core << " holds the password";
+            std::filesystem::remove(core);
+        }
+        EXPECT_EQ(agent.connectionCount(), 0u);
     }
 }
 
