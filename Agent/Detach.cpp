@@ -33,15 +33,17 @@ void onDevNull(int fd) {
     ssize_t n;
     while ((n = ::read(fd, &byte, 1)) < 0 && errno == EINTR) {
     }
+    // Ends with _exit: what this process holds belongs to the agent now,
+    // and nothing of it is to be cleaned up or reported twice.
     if (n == 1) {
         std::printf("%d\n", static_cast<int>(agent));
-        std::exit(std::fflush(stdout) == 0 ? 0 : 1);
+        ::_exit(std::fflush(stdout) == 0 ? 0 : 1);
     }
     int status = 0;
     while (::waitpid(agent, &status, 0) < 0 && errno == EINTR) {
     }
-    if (WIFSIGNALED(status)) std::exit(128 + WTERMSIG(status));
-    std::exit(WIFEXITED(status) && WEXITSTATUS(status) != 0 ? WEXITSTATUS(status) : 1);
+    if (WIFSIGNALED(status)) ::_exit(128 + WTERMSIG(status));
+    ::_exit(WIFEXITED(status) && WEXITSTATUS(status) != 0 ? WEXITSTATUS(status) : 1);
 }
 
 }  // namespace
