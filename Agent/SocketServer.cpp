@@ -41,7 +41,8 @@ SocketServer::~SocketServer() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-std::optional<std::string> SocketServer::serve(AgentContext& context, const std::optional<std::string>& user) {
+std::optional<std::string> SocketServer::serve(AgentContext& context, const std::optional<std::string>& user,
+                                               ReadySignal& ready) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (bindPath_.size() >= sizeof address.sun_path) return "socket path too long: " + bindPath_;
@@ -56,11 +57,12 @@ std::optional<std::string> SocketServer::serve(AgentContext& context, const std:
     if (fd_ < 0) return lastError("socket");
     ::unlink(bindPath_.c_str());
     if (::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return lastError("bind");
-    if (user) return serveAs(context, *user);
+    if (user) return serveAs(context, *user, ready);
 
     if (::listen(fd_, 64) != 0) return lastError("listen");
     if (auto failure = moveIntoPlace()) return failure;
     context.log.write({{"event", "listening"}, {"uid", ::geteuid()}, {"path", path_}});
+    ready.send();
     acceptLoop(context);
     return std::nullopt;
 }
@@ -83,7 +85,8 @@ void SocketServer::acceptLoop(AgentContext& context) {
     }
 }
 
-std::optional<std::string> SocketServer::serveAs(AgentContext& context, const std::string& user) {
+std::optional<std::string> SocketServer::serveAs(AgentContext& context, const std::string& user,
+                                                 ReadySignal& readyToCaller) {
     if (::geteuid() != 0) return "--as-user needs root";
     const passwd* entry = ::getpwnam(user.c_str());
     if (entry == nullptr) return "no such user: " + user;
@@ -108,6 +111,7 @@ std::optional<std::string> SocketServer::serveAs(AgentContext& context, const st
         char byte = 1;
         [[maybe_unused]] ssize_t n = ::write(ready[1], &byte, 1);
         ::close(ready[1]);
+        readyToCaller.letGo();
         context.log.write({{"event", "listening"}, {"uid", ::geteuid()}, {"path", path_}});
         acceptLoop(context);
         ::_exit(0);
@@ -119,6 +123,7 @@ std::optional<std::string> SocketServer::serveAs(AgentContext& context, const st
     ::close(ready[0]);
     if (n != 1) return "the serving child did not start";
     if (auto failure = moveIntoPlace()) return failure;
+    readyToCaller.send();
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include "Conversation.hpp"
+#include "Detach.hpp"
 
 namespace agent {
 
@@ -20,9 +21,10 @@ public:
 
     // Listens as we are, or in a child that has switched to `user` (root
     // only): the kernel then reports that user as the peer to clients. Moves
-    // the socket into place and serves until the process is told to stop.
-    // Returns a message when it cannot start.
-    std::optional<std::string> serve(AgentContext& context, const std::optional<std::string>& user);
+    // the socket into place, sends `ready`, and serves until the process is
+    // told to stop. Returns a message when it cannot start.
+    std::optional<std::string> serve(AgentContext& context, const std::optional<std::string>& user,
+                                     ReadySignal& ready);
 
 private:
     std::string path_;
@@ -31,7 +33,7 @@ private:
 
     std::optional<std::string> moveIntoPlace();
     void acceptLoop(AgentContext& context);
-    std::optional<std::string> serveAs(AgentContext& context, const std::string& user);
+    std::optional<std::string> serveAs(AgentContext& context, const std::string& user, ReadySignal& ready);
 };
 
 }  // namespace agent

@@ -8,6 +8,7 @@
 
 #include "CLIProtocol/AgentConnection.hpp"
 #include "Conversation.hpp"
+#include "Detach.hpp"
 #include "SocketServer.hpp"
 #include "VaultFile.hpp"
 #include "XPC/ServicePath.hpp"
@@ -15,7 +16,7 @@
 namespace {
 
 constexpr const char* usage =
-    "usage: morvessa-agent --vault FILE [--log FILE] [--on CASE=MODE]... [--as-user USER]\n";
+    "usage: morvessa-agent --vault FILE [--log FILE] [--on CASE=MODE]... [--as-user USER] [--detach]\n";
 
 int usageError(const std::string& message) {
     std::cerr << "morvessa-agent: " << message << "\n" << usage;
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     std::string vaultPath;
     std::string logPath;
     std::optional<std::string> user;
+    bool detached = false;
     agent::MisbehaviourTable misbehaviours;
 
     for (int i = 1; i < argc; ++i) {
@@ -35,6 +37,10 @@ int main(int argc, char** argv) {
         if (option == "--help" || option == "-h") {
             std::cout << usage;
             return 0;
+        }
+        if (option == "--detach") {
+            detached = true;
+            continue;
         }
         if (i + 1 >= argc) return usageError(option + " needs a value");
         std::string value = argv[++i];
@@ -52,6 +58,9 @@ int main(int argc, char** argv) {
     }
     if (vaultPath.empty()) return usageError("--vault is required");
 
+    // From here on, a detached agent reports its failure to start on the
+    // caller's standard error and through the status the caller ends with.
+    agent::ReadySignal ready = detached ? agent::detach() : agent::ReadySignal();
     try {
         agent::VaultState vault(agent::readVaultFile(vaultPath));
         agent::AgentLog log(logPath);
@@ -61,7 +70,7 @@ int main(int argc, char** argv) {
         }
         agent::AgentContext context{vault, misbehaviours, log};
         agent::SocketServer server(xpc::servicePath(morvessa::AgentService::machServiceName));
-        if (auto failure = server.serve(context, user)) {
+        if (auto failure = server.serve(context, user, ready)) {
             std::cerr << "morvessa-agent: " << *failure << "\n";
             return 1;
         }

@@ -8,17 +8,13 @@ shift 3
 work=$(mktemp -d /tmp/morvessa-valgrind-XXXXXX)
 agent_pid=
 cleanup() {
-  [ -n "$agent_pid" ] && kill "$agent_pid" 2>/dev/null && wait "$agent_pid" 2>/dev/null
+  [ -n "$agent_pid" ] && kill "$agent_pid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
 export XDG_RUNTIME_DIR=$work
-"$agent" --vault "$vault" &
-agent_pid=$!
-for _ in $(seq 200); do
-  [ -S "$work/group.quendal.talbrin.tolvermark.cli" ] && break
-  sleep 0.05
-done
+# Returns once the agent listens.
+agent_pid=$("$agent" --vault "$vault" --detach)
 valgrind --quiet --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite,indirect,possible \
   --suppressions="$(dirname "$0")/detached-threads.supp" \
   "$tool" "$@" >"$work/out" 2>"$work/err" && status=0 || status=$?

@@ -1,0 +1,105 @@
+// The README's example of trying the tool on Linux, run as a script against
+// this build, as a newcomer runs it right after building: every line must
+// succeed, the tool must find the agent at once, and the agent must be gone
+// afterwards. The lines are read from README.md when the test runs.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "AgentFixture.hpp"
+#include "ReadmeText.hpp"
+#include "Subprocess.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The example's lines after its build line, with the build directory that the
+// build line names replaced by this build's.
+std::string exampleAfterTheBuild() {
+    const std::vector<std::string> lines = readme::firstCodeBlock("On Linux");
+    if (lines.empty() || !lines.front().starts_with("cmake ")) throw std::runtime_error("the example does not start with its build");
+    std::smatch buildDir;
+    if (!std::regex_search(lines.front(), buildDir, std::regex(R"( -B ([^ ]+))")))
+        throw std::runtime_error("the example's build line names no build directory: " + lines.front());
+    std::string script;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i].starts_with("cmake ")) continue;
+        std::string line = lines[i];
+        const std::string from = buildDir[1].str() + "/", to = std::string(MORVESSA_BUILD_DIR) + "/";
+        for (std::size_t at = line.find(from); at != std::string::npos; at = line.find(from, at + to.size()))
+            line.replace(at, from.size(), to);
+        script += line + "\n";
+    }
+    return script;
+}
+
+// The sockets under `dir` at which an agent still listens, with the agent's
+// process, as the kernel reports the peer of a connection.
+std::vector<std::pair<fs::path, pid_t>> listeningAgents(const fs::path& dir) {
+    std::vector<std::pair<fs::path, pid_t>> agents;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+        if (entry.path().filename() != e2e::AgentFixture::serviceName) continue;
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, entry.path().c_str(), sizeof address.sun_path - 1);
+        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+            ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0)
+            agents.emplace_back(entry.path(), peer.pid);
+        ::close(fd);
+    }
+    return agents;
+}
+
+TEST(ReadmeExample, RunsAsAScriptRightAfterTheBuild) {
+    const std::string script = exampleAfterTheBuild();
+    char pattern[] = "/tmp/morvessa-readme-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path temporary = pattern;
+
+    // Several times: a tool that asks before the agent listens fails only
+    // now and then.
+    for (int attempt = 1; attempt <= 10; ++attempt) {
+        SCOPED_TRACE("run " + std::to_string(attempt) + " of:\n" + script);
+        testsupport::ProcessOptions options;
+        options.workingDirectory = MORVESSA_SOURCE_DIR;
+        options.environment["TMPDIR"] = temporary.string();  // where the example's mktemp makes its directory
+        options.timeLimit = std::chrono::minutes(2);
+        const auto result = testsupport::runProcess("/bin/bash", {"-e", "-c", script}, options);
+        EXPECT_FALSE(result.timedOut) << "a process of the example kept its output open";
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        EXPECT_NE(result.out, "");
+
+        // The example's kill ends the agent, which then removes its socket;
+        // an agent that a failed run left behind is stopped here.
+        auto left = listeningAgents(temporary);
+        for (auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+             !left.empty() && std::chrono::steady_clock::now() < deadline; left = listeningAgents(temporary))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (const auto& [socket, pid] : left) {
+            ADD_FAILURE() << "an agent still listens at " << socket << " after the example";
+            ::kill(pid, SIGTERM);
+        }
+        for (const auto& entry : fs::directory_iterator(temporary)) fs::remove_all(entry.path());
+        if (HasFailure()) break;
+    }
+    fs::remove_all(temporary);
+}
+
+}  // namespace

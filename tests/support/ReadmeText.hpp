@@ -1,0 +1,73 @@
+// Reads parts of the project's README.md, so that tests check what it tells
+// users rather than a copy of it.
+//
+//   auto rows = readme::table("Exit statuses");
+//   auto lines = readme::firstCodeBlock("On Linux");
+#pragma once
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace readme {
+
+// The lines of the section under the heading "## <heading>", up to the next
+// heading of that level or above.
+inline std::vector<std::string> section(const std::string& heading) {
+    std::ifstream file(std::string(MORVESSA_SOURCE_DIR) + "/README.md");
+    if (!file) throw std::runtime_error("README.md can't be read");
+    std::vector<std::string> lines;
+    bool inside = false;
+    for (std::string line; std::getline(file, line);) {
+        if (line.starts_with("# ") || line.starts_with("## ")) {
+            if (inside) break;
+            inside = line == "## " + heading;
+            continue;
+        }
+        if (inside) lines.push_back(line);
+    }
+    if (!inside) throw std::runtime_error("README.md has no section \"" + heading + "\"");
+    return lines;
+}
+
+// The lines of the section's first indented code block, without the indent.
+inline std::vector<std::string> firstCodeBlock(const std::string& heading) {
+    std::vector<std::string> block;
+    for (const auto& line : section(heading)) {
+        if (line.starts_with("    ")) {
+            block.push_back(line.substr(4));
+        } else if (!block.empty()) {
+            break;
+        }
+    }
+    return block;
+}
+
+// The body rows of the section's first table, each as its cells, trimmed.
+inline std::vector<std::vector<std::string>> table(const std::string& heading) {
+    const auto trimmed = [](const std::string& text) {
+        const auto begin = text.find_first_not_of(' ');
+        return begin == std::string::npos ? std::string() : text.substr(begin, text.find_last_not_of(' ') - begin + 1);
+    };
+    std::vector<std::vector<std::string>> rows;
+    bool header = true;
+    for (const auto& line : section(heading)) {
+        if (!line.starts_with("|")) {
+            if (!rows.empty() || !header) break;
+            continue;
+        }
+        if (header) {  // the header line and the line of dashes below it
+            header = line.find("---") == std::string::npos;
+            continue;
+        }
+        std::vector<std::string> cells;
+        std::istringstream parts(line.substr(1, line.rfind('|') - 1));
+        for (std::string cell; std::getline(parts, cell, '|');) cells.push_back(trimmed(cell));
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+}  // namespace readme
