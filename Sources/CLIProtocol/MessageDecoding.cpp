@@ -5,6 +5,7 @@
 #include "CLIProtocol/MessageCoding.hpp"
 #include "CLIProtocol/MessageKeys.hpp"
 #include "CLIProtocol/RecordDecoding.hpp"
+#include "CLIProtocol/ResponseTree.hpp"
 #include "CLIProtocol/WireJSON.hpp"
 
 namespace morvessa {
@@ -113,13 +114,13 @@ AgentResponse decodeTakenResponse(std::string&& bytes) {
     std::string().swap(bytes);
     return std::move(*response);
   }
-  const json document = parseWireJSON(bytes);
+  const json document = parseResponseTree(bytes);
   std::string().swap(bytes);
   return readResponse(document, {});
 }
 
 AgentResponse decodeResponseByTree(std::string_view bytes) {
-  return readResponse(parseWireJSON(bytes), {});
+  return readResponse(parseResponseTree(bytes), {});
 }
 
 AgentError decodeError(std::string_view bytes) { return readError(parseWireJSON(bytes), {}); }
