@@ -86,14 +86,16 @@ namespace {
 // program in place of the tool; never returns normally.
 void runRun(const argparse::ParsedValues& values) {
     EnvironmentMap environment = processEnvironment();
-    applyEnvFiles(environment, values.all("envFiles"));
+    const std::vector<std::string> command = values.all("command");
+    applyEnvFiles(environment, values.all("envFiles"), command);
+    refuseEnvironmentBeyondExec(environment, command);
     resolveReferences(environment, [](const ItemReference::Parsed& reference) {
         AgentResponse answer = request(AgentRequest::read(reference.item, reference.field));
         const auto* value = answer.getIf<AgentResponse::Value>();
         if (!value) throw AgentClientError::invalidResponse();
         return value->text;
     });
-    exec(values.all("command"), environment);
+    exec(command, environment);
 }
 
 }  // namespace

@@ -7,11 +7,14 @@
 // that much on top of its bound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "AgentFixture.hpp"
 #include "Subprocess.hpp"
@@ -247,32 +250,47 @@ TEST_F(PeakMemory, GitCredentialHoldsAtMostFourTimesItsInput) {
     }
 }
 
-// Env files of 16 MiB in the same shapes. A value longer than exec takes
-// (128 KiB) ends in "Argument list too long" once the file is read.
+// Env files of 16 MiB in the same shapes, and of 28 MiB of names that exec
+// could never take. What exec can't take is refused before any request.
 TEST_F(PeakMemory, AnEnvFileHoldsAtMostFourTimesItsSize) {
-    const long size = 16 * MiB;
+    const std::string tooLarge = "morvessa: The variables and the command are too large to start a program with: "
+                                 "the system's limit for arguments and environment is " +
+                                 std::to_string(std::min(::sysconf(_SC_ARG_MAX), 6 * MiB)) + " bytes.\n";
+    const std::string tooLong = "morvessa: LONG's value is too long to start a program with: the system's limit for "
+                                "one variable is " + std::to_string(32 * ::sysconf(_SC_PAGESIZE)) + " bytes.\n";
     struct Case {
         const char* name;
-        std::string head, unit;
+        long size;
+        std::string head;
+        std::function<std::string(long)> unit;
         int status;
+        std::string err;
     };
+    const auto same = [](std::string unit) { return [unit](long) { return unit; }; };
     const std::vector<Case> cases = {
-        {"one-long-value", "LONG=", "a", 126},
-        {"beyond-ascii", "LONG=", "\xC3\xA9 #\xCC\x81=\"", 126},
-        {"comments", "", "# a comment that runs on\n", 0},
-        {"one-name-again-and-again", "", "SAME=a value\n", 0},
+        {"one-long-value", 16 * MiB, "LONG=", same("a"), 1, tooLong},
+        {"beyond-ascii", 16 * MiB, "LONG=", same("\xC3\xA9 #\xCC\x81=\""), 1, tooLong},
+        {"comments", 16 * MiB, "", same("# a comment that runs on\n"), 0, ""},
+        {"one-name-again-and-again", 16 * MiB, "", same("SAME=a value\n"), 0, ""},
         // A reference longer than one frame of the agent's transport holds.
-        {"long-reference", "LONG=morvessa://item/", "a", 1},
+        {"long-reference", 16 * MiB, "LONG=morvessa://item/", same("a"), 1,
+         "morvessa: LONG's reference is too long to ask Morvessa about.\n"},
+        {"many-names", 28 * MiB, "", [](long i) { return "V" + std::to_string(i + 1) + "=\n"; }, 1, tooLarge},
+        {"many-names-of-references", 28 * MiB, "",
+         [](long i) { return "V" + std::to_string(i + 1) + "=morvessa://GitHub/password\n"; }, 1, tooLarge},
     };
     const long baseline = baselineKiB();
     for (const Case& c : cases) {
         e2e::AgentFixture agent;
-        const std::string file = writeFile(c.name, size, c.head, c.unit);
+        const std::string file = writeNumberedFile(c.name, c.size, c.head, c.unit, "");
         ProcessResult r = e2e::runTool(agent, {"run", "--env-file", file, "--", "true"},
                                        {.timeLimit = std::chrono::seconds(120)});
         EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err.substr(0, 200);
-        report(c.name, r.peakMemoryKiB, boundKiB(size, baseline));
-        EXPECT_LT(r.peakMemoryKiB, boundKiB(size, baseline)) << c.name;
+        EXPECT_EQ(r.err, c.err) << c.name;
+        if (c.err != "" && c.name != std::string("long-reference"))
+            EXPECT_EQ(agent.requests(), std::vector<std::string>{}) << c.name;
+        report(c.name, r.peakMemoryKiB, boundKiB(c.size, baseline));
+        EXPECT_LT(r.peakMemoryKiB, boundKiB(c.size, baseline)) << c.name;
     }
 }
 
