@@ -109,7 +109,7 @@ Place elementPlace(Place place) {
 // exactly as its tree parser does.
 class ResponseTreeBuilder {
  public:
-  json root;
+  ResponseTree tree;
 
   bool null() { return scalar(nullptr); }
   bool boolean(bool value) { return scalar(value); }
@@ -151,7 +151,9 @@ class ResponseTreeBuilder {
     json* slot = nullptr;
     Place next = Place::unread;
     std::uint8_t nextCase = 0;
-    // Lists read in order: an element did not read, so no later one is read.
+    // Lists read in order: the records read so far, and whether an element
+    // did not read, so that no later one is read.
+    ReadAheadList* readAhead = nullptr;
     bool stopped = false;
   };
 
@@ -160,7 +162,7 @@ class ResponseTreeBuilder {
     caseIndex = 0;
     if (frames_.empty()) {
       place = Place::response;
-      return &root;
+      return &tree.document;
     }
     Frame& parent = frames_.back();
     if (!parent.node) return nullptr;
@@ -195,6 +197,14 @@ class ResponseTreeBuilder {
     // A container where the other kind is read is read for its type only.
     const bool contentsRead = (type == json::value_t::array) == isList(place);
     frames_.push_back({target, target && contentsRead ? place : Place::typeOnly, caseIndex});
+    if (target && contentsRead && isList(place)) {
+      // A list kept in this place before (a member given twice) is gone.
+      ReadAheadList& list = tree.lists[target];
+      if (place == Place::summaries) list.emplace<std::deque<ItemSummary>>();
+      if (place == Place::fields) list.emplace<std::deque<ItemField>>();
+      if (place == Place::texts) list.emplace<std::deque<std::string>>();
+      frames_.back().readAhead = &list;
+    }
     return true;
   }
 
@@ -205,20 +215,23 @@ class ResponseTreeBuilder {
     return true;
   }
 
-  // After a value was kept: when it is an element of a list read in order
-  // and does not read, the list stops there.
+  // After a value was kept: when it is an element of a list read in order,
+  // its record goes to the list's records and the element leaves the tree;
+  // an element that does not read stays, and the list stops there.
   void elementDone() {
     if (frames_.empty()) return;
     Frame& list = frames_.back();
-    if (!list.node || !list.node->is_array() || list.stopped) return;
-    const json& element = list.node->back();
+    if (!list.readAhead || list.stopped) return;
+    json::array_t& elements = list.node->get_ref<json::array_t&>();
     try {
-      switch (list.place) {
-        case Place::summaries: decodeItemSummary(element, {}); break;
-        case Place::fields: decodeItemField(element, {}); break;
-        case Place::texts: readString(element, {}); break;
-        default: return;
+      if (auto* summaries = std::get_if<std::deque<ItemSummary>>(list.readAhead)) {
+        summaries->push_back(decodeItemSummary(elements.back(), {}));
+      } else if (auto* fields = std::get_if<std::deque<ItemField>>(list.readAhead)) {
+        fields->push_back(decodeItemField(elements.back(), {}));
+      } else {
+        std::get<std::deque<std::string>>(*list.readAhead).push_back(readString(elements.back(), {}));
       }
+      elements.pop_back();
     } catch (const DecodingError&) {
       list.stopped = true;
     }
@@ -229,11 +242,11 @@ class ResponseTreeBuilder {
 
 }  // namespace
 
-nlohmann::json parseResponseTree(std::string_view bytes) {
+ResponseTree parseResponseTree(std::string_view bytes) {
   if (refusedBeforeParsing(bytes)) throwNotWireJSON();
   ResponseTreeBuilder builder;
   if (!json::sax_parse(bytes, &builder)) throwNotWireJSON();
-  return std::move(builder.root);
+  return std::move(builder.tree);
 }
 
 }  // namespace morvessa

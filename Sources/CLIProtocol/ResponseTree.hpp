@@ -11,20 +11,29 @@
 // - the contents of a value that stands where only its type is read (an
 //   array where a payload object belongs, an object where a text belongs):
 //   it is kept, empty, so that the decoder refuses it by the same type;
-// - in the lists of records and texts that the decoder reads in order, every
-//   element after the first one that does not read, since the decoder stops
-//   there.
+// - the lists of records and texts that the decoder reads in order are read
+//   as they are parsed, element by element, into `lists`: a record costs
+//   little beside the tree of its members. The element that does not read,
+//   if one does not, stays in the tree, and every element after it is left
+//   out, since the decoder stops there.
 // Whether the text is JSON at all is still decided by the whole text, as
-// parseWireJSON decides it. Decoding this tree gives exactly the answer or
-// the error that decoding the whole tree gives.
+// parseWireJSON decides it. Decoding this tree with its lists gives exactly
+// the answer or the error that decoding the whole tree gives.
 #pragma once
 
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "CLIProtocol/RecordDecoding.hpp"
+
 namespace morvessa {
 
+struct ResponseTree {
+  nlohmann::json document;
+  ReadAheadLists lists;
+};
+
 // Throws DecodingError (data corrupted) where parseWireJSON would.
-nlohmann::json parseResponseTree(std::string_view bytes);
+ResponseTree parseResponseTree(std::string_view bytes);
 
 }  // namespace morvessa
