@@ -32,5 +32,8 @@ AgentError decodeError(std::string_view bytes);
 // the decoder reads (ResponseTree.hpp), then the answer read out of it. decodeResponse reads most replies straight
 // from their bytes (DirectDecoding.hpp) and gives this answer or this error.
 AgentResponse decodeResponseByTree(std::string_view bytes);
+// The same from the whole text's tree, members nobody reads and all: what
+// the tree of what is read must agree with (for tests and fuzzing).
+AgentResponse decodeResponseByWholeTree(std::string_view bytes);
 
 }  // namespace morvessa

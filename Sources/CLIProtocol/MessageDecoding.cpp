@@ -125,6 +125,10 @@ AgentResponse decodeResponseByTree(std::string_view bytes) {
   return readResponse(tree.document, {}, &tree.lists);
 }
 
+AgentResponse decodeResponseByWholeTree(std::string_view bytes) {
+  return readResponse(parseWireJSON(bytes), {}, nullptr);
+}
+
 AgentError decodeError(std::string_view bytes) { return readError(parseWireJSON(bytes), {}, nullptr); }
 
 }  // namespace morvessa
