@@ -2,7 +2,8 @@
 // the tree decoder: whenever the direct reader gives an answer, the tree
 // decoder gives the same records byte for byte; and decodeResponse, which
 // tries the direct reader first, always ends as the tree decoder does, with
-// the same answer or the same error.
+// the same answer or the same error. The tree decoder's tree of what it
+// reads agrees with the whole text's tree.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -32,6 +33,7 @@ std::string outcome(Read read) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const std::string byTree = outcome([&] { return morvessa::decodeResponseByTree(bytes); });
+  if (outcome([&] { return morvessa::decodeResponseByWholeTree(bytes); }) != byTree) std::abort();
   if (const std::optional<morvessa::AgentResponse> direct = morvessa::decodeResponseDirectly(bytes)) {
     if (byTree != "answer " + morvessa::encode(*direct)) std::abort();
   }

@@ -3,7 +3,7 @@
 // the agent writes, in any member order, with extra members and escapes,
 // and gives exactly the answer that the tree decoder gives for them. Any
 // text that it does not read — an error of any kind, a duplicate key, a
-// number that is zero or out of range — gives nothing, and the caller leaves
+// number out of range, or zero where the number is read — gives nothing, and the caller leaves
 // it to the tree decoder, which then gives the answer or the exact error.
 #pragma once
 

@@ -202,6 +202,12 @@ void JSONPullReader::appendEscape() {
 }
 
 double JSONPullReader::number() {
+  const double value = anyNumber();
+  if (value == 0) throw Unreadable{};
+  return value;
+}
+
+double JSONPullReader::anyNumber() {
   skipBlanks();
   const char* const start = next_;
   const char* at = next_;
@@ -229,7 +235,7 @@ double JSONPullReader::number() {
   // a 64-bit integer rounds a whole number.
   double value = 0;
   const auto [last, error] = std::from_chars(start, at, value);
-  if (error != std::errc{} || last != at || value == 0 || !std::isfinite(value)) throw Unreadable{};
+  if (error != std::errc{} || last != at || !std::isfinite(value)) throw Unreadable{};
   next_ = at;
   return value;
 }
@@ -243,7 +249,7 @@ void JSONPullReader::skipValue() {
     case 't': literal("true"); break;
     case 'f': literal("false"); break;
     case 'n': literal("null"); break;
-    default: number();
+    default: anyNumber();  // its value is of no matter, zero included
   }
   --depth_;
 }

@@ -5,9 +5,10 @@
 // the same strings: UTF-8 checked, escapes and surrogate pairs decoded. What
 // it does not read, it refuses by throwing Unreadable: malformed JSON, and
 // also well-formed JSON that it leaves to the tree parser (a byte order
-// mark, nesting deeper than any message has, zero and numbers out of
-// range). A caller that catches Unreadable reads the text again with the
-// tree parser, which then gives the answer or the exact error.
+// mark, nesting deeper than any message has, a number read for its value
+// that is zero, and numbers out of range). A caller that catches Unreadable
+// reads the text again with the tree parser, which then gives the answer or
+// the exact error.
 #pragma once
 
 #include <string>
@@ -91,6 +92,8 @@ class JSONPullReader {
   void appendEscape();
   unsigned hexQuad();
   void literal(std::string_view word);
+  // A number as number() reads it, zero included.
+  double anyNumber();
 
   const char* next_;
   const char* end_;

@@ -28,9 +28,12 @@ AgentResponse decodeResponse(std::string_view bytes);
 AgentResponse decodeTakenResponse(std::string&& bytes);
 AgentError decodeError(std::string_view bytes);
 
-// The reference reading of a reply: the whole text parsed into a JSON tree,
-// then the answer read out of it. decodeResponse reads most replies straight
+// The reference reading of a reply: the text parsed into a JSON tree of what
+// the decoder reads (ResponseTree.hpp), then the answer read out of it. decodeResponse reads most replies straight
 // from their bytes (DirectDecoding.hpp) and gives this answer or this error.
 AgentResponse decodeResponseByTree(std::string_view bytes);
+// The same from the whole text's tree, members nobody reads and all: what
+// the tree of what is read must agree with (for tests and fuzzing).
+AgentResponse decodeResponseByWholeTree(std::string_view bytes);
 
 }  // namespace morvessa

@@ -5,6 +5,7 @@
 #include "CLIProtocol/MessageCoding.hpp"
 #include "CLIProtocol/MessageKeys.hpp"
 #include "CLIProtocol/RecordDecoding.hpp"
+#include "CLIProtocol/ResponseTree.hpp"
 #include "CLIProtocol/WireJSON.hpp"
 
 namespace morvessa {
@@ -13,8 +14,8 @@ namespace {
 
 using nlohmann::json;
 
-std::vector<std::string> readStrings(const json& value, const CodingPath& path) {
-  return readArray(value, path, readString);
+std::vector<std::string> readStrings(const json& value, const CodingPath& path, ReadAheadLists* lists = nullptr) {
+  return readList<std::string>(value, path, readString, lists);
 }
 
 std::optional<ItemKind> optionalKind(const KeyedReader& payload, std::string_view key) {
@@ -23,9 +24,9 @@ std::optional<ItemKind> optionalKind(const KeyedReader& payload, std::string_vie
   return decodeItemKind(*value, appended(payload.path(), key));
 }
 
-std::vector<ItemSummary> summaries(const KeyedReader& payload) {
-  return readArray(payload.required(unlabelledKey), appended(payload.path(), unlabelledKey),
-                   decodeItemSummary);
+std::vector<ItemSummary> summaries(const KeyedReader& payload, ReadAheadLists* lists) {
+  return readList<ItemSummary>(payload.required(unlabelledKey), appended(payload.path(), unlabelledKey),
+                               decodeItemSummary, lists);
 }
 
 AgentRequest readRequest(const json& value, const CodingPath& path) {
@@ -57,7 +58,8 @@ AgentRequest readRequest(const json& value, const CodingPath& path) {
   }
 }
 
-AgentError readError(const json& value, const CodingPath& path) {
+// `lists`: what the response tree read ahead, or nullptr.
+AgentError readError(const json& value, const CodingPath& path, ReadAheadLists* lists) {
   KeyedReader object(value, path);
   const std::size_t index = object.singleCase(errorCaseNames, "AgentError");
   KeyedReader payload = object.nested(errorCaseNames[index]);
@@ -66,12 +68,12 @@ AgentError readError(const json& value, const CodingPath& path) {
     case 1: return AgentError::biometricUnlockOff();
     case 2: return AgentError::cancelled();
     case 3: return AgentError::notFound(payload.string(unlabelledKey));
-    case 4: return AgentError::ambiguous(summaries(payload));
+    case 4: return AgentError::ambiguous(summaries(payload, lists));
     case 5: {
       std::string field = payload.string(unlabelledKey);
       return AgentError::fieldNotFound(
           std::move(field),
-          readStrings(payload.required("available"), appended(payload.path(), "available")));
+          readStrings(payload.required("available"), appended(payload.path(), "available"), lists));
     }
     case 6: return AgentError::protectedItem(payload.string(unlabelledKey));
     case 7: return AgentError::passwordHidden(payload.string(unlabelledKey));
@@ -79,15 +81,15 @@ AgentError readError(const json& value, const CodingPath& path) {
   }
 }
 
-AgentResponse readResponse(const json& value, const CodingPath& path) {
+AgentResponse readResponse(const json& value, const CodingPath& path, ReadAheadLists* lists) {
   KeyedReader object(value, path);
   const std::size_t index = object.singleCase(responseCaseNames, "AgentResponse");
   KeyedReader payload = object.nested(responseCaseNames[index]);
   const CodingPath unlabelledPath = appended(payload.path(), unlabelledKey);
   switch (index) {
     case 0: return AgentResponse::value(payload.string(unlabelledKey));
-    case 1: return AgentResponse::items(summaries(payload));
-    case 2: return AgentResponse::item(decodeItemDetail(payload.required(unlabelledKey), unlabelledPath));
+    case 1: return AgentResponse::items(summaries(payload, lists));
+    case 2: return AgentResponse::item(decodeItemDetail(payload.required(unlabelledKey), unlabelledPath, lists));
     case 3:
       return AgentResponse::status(decodeAgentStatus(payload.required(unlabelledKey), unlabelledPath));
     case 4: {
@@ -95,7 +97,7 @@ AgentResponse readResponse(const json& value, const CodingPath& path) {
       return AgentResponse::credential(std::move(username), payload.optionalString("password"));
     }
     case 5: return AgentResponse::done();
-    default: return AgentResponse::failure(readError(payload.required(unlabelledKey), unlabelledPath));
+    default: return AgentResponse::failure(readError(payload.required(unlabelledKey), unlabelledPath, lists));
   }
 }
 
@@ -113,15 +115,20 @@ AgentResponse decodeTakenResponse(std::string&& bytes) {
     std::string().swap(bytes);
     return std::move(*response);
   }
-  const json document = parseWireJSON(bytes);
+  ResponseTree tree = parseResponseTree(bytes);
   std::string().swap(bytes);
-  return readResponse(document, {});
+  return readResponse(tree.document, {}, &tree.lists);
 }
 
 AgentResponse decodeResponseByTree(std::string_view bytes) {
-  return readResponse(parseWireJSON(bytes), {});
+  ResponseTree tree = parseResponseTree(bytes);
+  return readResponse(tree.document, {}, &tree.lists);
 }
 
-AgentError decodeError(std::string_view bytes) { return readError(parseWireJSON(bytes), {}); }
+AgentResponse decodeResponseByWholeTree(std::string_view bytes) {
+  return readResponse(parseWireJSON(bytes), {}, nullptr);
+}
+
+AgentError decodeError(std::string_view bytes) { return readError(parseWireJSON(bytes), {}, nullptr); }
 
 }  // namespace morvessa

@@ -40,11 +40,11 @@ ItemField decodeItemField(const nlohmann::json& value, const CodingPath& path) {
   return ItemField(std::move(name), std::move(fieldValue), isSecret);
 }
 
-ItemDetail decodeItemDetail(const nlohmann::json& value, const CodingPath& path) {
+ItemDetail decodeItemDetail(const nlohmann::json& value, const CodingPath& path, ReadAheadLists* lists) {
   KeyedReader object(value, path);
   ItemSummary summary = decodeItemSummary(object.required("summary"), appended(path, "summary"));
   std::vector<ItemField> fields =
-      readArray(object.required("fields"), appended(path, "fields"), decodeItemField);
+      readList<ItemField>(object.required("fields"), appended(path, "fields"), decodeItemField, lists);
   return ItemDetail(std::move(summary), std::move(fields));
 }
 

@@ -38,19 +38,22 @@ bool nestsDeeperThan(std::string_view bytes, std::size_t limit) {
 
 }  // namespace
 
-nlohmann::json parseWireJSON(std::string_view bytes) {
+bool refusedBeforeParsing(std::string_view bytes) {
   // nlohmann's parser keeps its own stack (no recursion per nesting level)
   // and refuses ill-formed UTF-8 and numbers that overflow a double. It
   // takes a NUL byte for the end of the input, though, and would ignore
   // whatever follows; JSON text never holds one, so refuse it outright.
-  const bool refused = bytes.find('\0') != std::string_view::npos || nestsDeeperThan(bytes, maximumNesting);
-  nlohmann::json document =
-      refused ? nlohmann::json(nlohmann::json::value_t::discarded)
-              : nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
-  if (document.is_discarded()) {
-    throw DecodingError(DecodingError::Kind::dataCorrupted, "JSON", {},
-                        "The given data was not valid JSON.");
-  }
+  return bytes.find('\0') != std::string_view::npos || nestsDeeperThan(bytes, maximumNesting);
+}
+
+void throwNotWireJSON() {
+  throw DecodingError(DecodingError::Kind::dataCorrupted, "JSON", {}, "The given data was not valid JSON.");
+}
+
+nlohmann::json parseWireJSON(std::string_view bytes) {
+  if (refusedBeforeParsing(bytes)) throwNotWireJSON();
+  nlohmann::json document = nlohmann::json::parse(bytes, nullptr, /*allow_exceptions=*/false);
+  if (document.is_discarded()) throwNotWireJSON();
   return document;
 }
 

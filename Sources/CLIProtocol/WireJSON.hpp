@@ -14,6 +14,12 @@ namespace morvessa {
 // (hundreds of levels).
 nlohmann::json parseWireJSON(std::string_view bytes);
 
+// The parts of parseWireJSON for a parser of one's own over the same text:
+// true when the text is refused before any parser sees it (a NUL byte, or
+// nesting too deep), and the error for text that is not JSON.
+bool refusedBeforeParsing(std::string_view bytes);
+[[noreturn]] void throwNotWireJSON();
+
 // `document` as compact text. Throws nlohmann::json::type_error for a string
 // that is not valid UTF-8.
 std::string writeWireJSON(const nlohmann::json& document);

@@ -91,14 +91,16 @@ void runRun(const argparse::ParsedValues& values) {
     // Env files may hold secrets as they are, not only references.
     becomeUndumpable();
     EnvironmentMap environment = processEnvironment();
-    applyEnvFiles(environment, values.all("envFiles"));
+    const std::vector<std::string> command = values.all("command");
+    applyEnvFiles(environment, values.all("envFiles"), command);
+    refuseEnvironmentBeyondExec(environment, command);
     resolveReferences(environment, [](const ItemReference::Parsed& reference) {
         AgentResponse answer = request(AgentRequest::read(reference.item, reference.field));
         const auto* value = answer.getIf<AgentResponse::Value>();
         if (!value) throw AgentClientError::invalidResponse();
         return value->text;
     });
-    exec(values.all("command"), environment);
+    exec(command, environment);
 }
 
 }  // namespace

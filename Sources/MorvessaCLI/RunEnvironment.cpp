@@ -1,5 +1,6 @@
 #include "MorvessaCLI/RunEnvironment.hpp"
 
+#include <algorithm>
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
@@ -11,6 +12,8 @@
 #include "MorvessaCLI/TextFile.hpp"
 #include "Unicode/Unicode.hpp"
 #include "XPC/Frames.hpp"
+
+#include <unistd.h>
 
 extern char** environ;
 
@@ -36,9 +39,69 @@ namespace {
 // large" while the tool holds a few hundred MiB at most.
 constexpr size_t maximumEnvFileSize = size_t{128} << 20;
 
+// The room that exec gives a program's arguments and environment, as Linux
+// counts it: every string with its NUL and a pointer to it.
+struct ExecRoom {
+    std::size_t total;      // all the strings
+    std::size_t oneString;  // one string
+};
+
+ExecRoom execRoom() {
+    // A quarter of the stack limit, at least 128 KiB (sysconf's figure), and
+    // never more than 6 MiB whatever the stack limit (Linux 4.13 and later).
+    // One string may take 32 pages.
+    constexpr std::size_t mostEver = std::size_t{6} << 20;
+    const long total = ::sysconf(_SC_ARG_MAX);
+    const long page = ::sysconf(_SC_PAGESIZE);
+    return {total > 0 ? std::min(static_cast<std::size_t>(total), mostEver) : mostEver,
+            32 * static_cast<std::size_t>(page > 0 ? page : 4096)};
+}
+
+std::size_t stringCost(std::size_t length) { return length + 1 + sizeof(char*); }
+
+// A name that installEnvironment sets.
+bool settable(std::string_view name) {
+    return !name.empty() && name.find_first_of(std::string_view("=\0", 2)) == std::string_view::npos;
+}
+
+[[noreturn]] void failBeyondExec(const ExecRoom& room) {
+    fail("The variables and the command are too large to start a program with: the system's limit for "
+         "arguments and environment is " + std::to_string(room.total) + " bytes.",
+         1);
+}
+
+std::size_t commandCost(const std::vector<std::string>& command) {
+    std::size_t cost = 0;
+    for (const auto& word : command) cost += stringCost(word.size());
+    return cost;
+}
+
 }  // namespace
 
-void applyEnvFiles(EnvironmentMap& environment, const std::vector<std::string>& paths) {
+void refuseEnvironmentBeyondExec(const EnvironmentMap& environment, const std::vector<std::string>& command) {
+    const ExecRoom room = execRoom();
+    std::size_t cost = commandCost(command);
+    for (const auto& [name, value] : environment) {
+        if (!settable(name)) continue;
+        const std::size_t length = name.size() + 1 + (looksLikeReference(value) ? 0 : value.size());
+        if (length + 1 > room.oneString)
+            fail(name + "'s value is too long to start a program with: the system's limit for one variable is " +
+                     std::to_string(room.oneString) + " bytes.",
+                 1);
+        cost += stringCost(length);
+    }
+    if (cost > room.total) failBeyondExec(room);
+}
+
+void applyEnvFiles(EnvironmentMap& environment, const std::vector<std::string>& paths,
+                   const std::vector<std::string>& command) {
+    // Variables are never taken away and each takes at least its name, "="
+    // and NUL, whatever its value ends up being: once that passes the limit
+    // nothing can fit any more.
+    const ExecRoom room = execRoom();
+    std::size_t leastCost = commandCost(command);
+    for (const auto& entry : environment)
+        if (settable(entry.first)) leastCost += stringCost(entry.first.size() + 1);
     for (const auto& path : paths) {
         std::string text;
         try {
@@ -48,7 +111,10 @@ void applyEnvFiles(EnvironmentMap& environment, const std::vector<std::string>& 
             fail("Can't read " + shownOnStandardError(unicode::repairedUTF8(path)) + ": " + error.code().message(), 1);
         }
         EnvFile::forEachAssignment(text, [&](std::string_view name, std::string_view value) {
-            environment.insert_or_assign(std::string(name), std::string(value));
+            if (environment.insert_or_assign(std::string(name), std::string(value)).second && settable(name)) {
+                leastCost += stringCost(name.size() + 1);
+                if (leastCost > room.total) failBeyondExec(room);
+            }
         });
     }
 }
@@ -121,8 +187,7 @@ void installEnvironment(const EnvironmentMap& environment) {
             next.emplace_back(text);
     }
     for (const auto& [name, value] : environment) {
-        bool settable = !name.empty() && name.find_first_of(std::string_view("=\0", 2)) == std::string::npos;
-        if (settable && !placed.contains(name)) next.push_back(name + "=" + value);
+        if (settable(name) && !placed.contains(name)) next.push_back(name + "=" + value);
     }
 
     entries = std::move(next);

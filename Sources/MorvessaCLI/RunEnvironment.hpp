@@ -25,8 +25,19 @@ EnvironmentMap processEnvironment();
 // Reads every file in order and applies its assignments in order, so the last
 // assignment of a name wins and files win over inherited values. A file that
 // cannot be read ends the command with "Can't read <path>: <description>",
-// status 1, before anything else happens.
-void applyEnvFiles(EnvironmentMap& environment, const std::vector<std::string>& paths);
+// status 1, before anything else happens. So does a file with more variables
+// than exec can take along with `command` (refuseEnvironmentBeyondExec), as
+// soon as their names alone pass the limit: their map would otherwise grow
+// to many times the file.
+void applyEnvFiles(EnvironmentMap& environment, const std::vector<std::string>& paths,
+                   const std::vector<std::string>& command = {});
+
+// Ends the command with status 1 and a sentence that names the system's limit
+// when exec can't take the environment and `command`: all their strings,
+// each with its NUL and a pointer to it, pass the limit for arguments and
+// environment, or one variable passes the limit for one string. A value that
+// is a reference counts as empty, since the value it names is not known yet.
+void refuseEnvironmentBeyondExec(const EnvironmentMap& environment, const std::vector<std::string>& command);
 
 // The reference test: the value, without the blanks of the trimming set around
 // it and in lower case, begins with the scheme and "://" as whole characters.

@@ -51,6 +51,7 @@ std::ostream& operator<<(std::ostream& out, const Outcome& o) {
 // Every way of reading `bytes` gives the tree decoder's outcome.
 void expectSameOutcome(const std::string& bytes) {
   const Outcome byTree = outcome([&] { return decodeResponseByTree(bytes); });
+  EXPECT_EQ(outcome([&] { return decodeResponseByWholeTree(bytes); }), byTree) << bytes;
   EXPECT_EQ(outcome([&] { return decodeResponse(bytes); }), byTree) << bytes;
   EXPECT_EQ(outcome([&] { return decodeTakenResponse(std::string(bytes)); }), byTree) << bytes;
   if (std::optional<AgentResponse> direct = decodeResponseDirectly(bytes)) {
@@ -168,6 +169,23 @@ const Case cases[] = {
     {R"({"status":{"_0":{"authorizedUntil":0x10}}})", false},
     {R"({"status":{"_0":{"authorizedUntil":Infinity}}})", false},
     {R"({"x":1,"done":{}})", true},
+    // A zero that is skipped is read; the tree decoder's tree leaves it out.
+    {R"({"value":{"_0":"x"},"junk":[[0],[-0],[0.0,-0e5]]})", true},
+    {R"({"items":{"_0":[{"id":")" ID R"(","kind":"card","name":"n","x":0}]}})", true},
+    // Lists that the tree decoder reads as they are parsed: all read, a key
+    // given twice, an element that does not read in the middle, a list given
+    // twice, elements of every wrong type.
+    {R"({"items":{"_0":[{"id":")" ID R"(","kind":"card","name":"n","name":"m"},{"id":")" ID R"(","kind":"note","name":"o"}]}})", false},
+    {R"({"items":{"_0":[{"id":")" ID R"(","kind":"card","name":"n"},{"kind":"note"},5,"s"]}})", false},
+    {R"({"items":{"_0":[{}]},"items":{"_0":[{"id":")" ID R"(","kind":"card","name":"n"}]}})", false},
+    {R"({"items":{"_0":[{"id":")" ID R"(","kind":"card","name":"n"}]},"items":{"_0":[null]}})", false},
+    {R"({"item":{"_0":{"fields":[{"name":"a","isSecret":true},{"name":"b","isSecret":0}],"summary":{"id":")" ID R"(","kind":"card","name":"n"}}}})", false},
+    {R"({"item":{"_0":{"fields":[{"name":"a","isSecret":true},{"name":"a","isSecret":false,"isSecret":true}],"summary":{"id":")" ID R"(","kind":"card","name":"n"}}}})", false},
+    {R"({"failure":{"_0":{"fieldNotFound":{"available":["a",[],"b"],"_0":"f"}}}})", false},
+    {R"({"failure":{"_0":{"fieldNotFound":{"available":["a","b"],"_0":"f","_0":"g"}}}})", false},
+    {R"({"failure":{"_0":{"ambiguous":{"_0":[[],{}]},"cancelled":{}}}})", false},
+    {R"([{"done":{}},{"done":{}}])", false},
+    {R"({"status":[{"_0":{}}],"k0":0,"k1":[0]})", false},
     {R"({"done":{"x":[12345678901234567890123,-5e-5]}})", true},
     // Not JSON, or JSON beyond what the reader takes.
     {R"({"value":{"_0":"\ud83d"}})", false},

@@ -171,6 +171,20 @@ const Refusal<AgentResponse> responseRefusals[] = {
     {R"({"failure":{"_0":{"notFound":{"_0":null}}}})", Kind::valueNotFound, {"failure", "_0", "notFound", "_0"}},
     {R"({"failure":{"_0":{"notFound":{"_0":3}}}})", Kind::typeMismatch, {"failure", "_0", "notFound", "_0"}},
     {R"({"failure":{"_0":{"ambiguous":{"_0":[{"name":"x"}]}}}})", Kind::keyNotFound, {"failure", "_0", "ambiguous", "_0", "Index 0"}},
+    // The list stops at its first element that does not read, wherever it
+    // stands; members nobody reads never make an error; only the last of a
+    // member given twice counts; a value that is read for its type alone is
+    // refused by its type.
+    {R"({"items":{"_0":[)" S1 "," S1 R"(,{},5]}})", Kind::keyNotFound, {"items", "_0", "Index 2"}},
+    {R"({"items":{"_0":[)" S1 R"(]},"items":{"_0":[)" S1 R"(,[]]}})", Kind::typeMismatch, {"items", "_0", "Index 1"}},
+    {R"({"items":{"_0":[{}]},"x":{"items":{"_0":[]}},"value":{"_0":"v"}})", Kind::typeMismatch, {}, "AgentResponse"},
+    {R"({"item":{"_0":{"fields":[{}],"summary":[)" S1 R"(]}}})", Kind::typeMismatch, {"item", "_0", "summary"}},
+    {R"({"failure":{"_0":{"fieldNotFound":{"_0":"f","available":["a","b",{"x":[1]},"c"]}}}})",
+     Kind::typeMismatch, {"failure", "_0", "fieldNotFound", "available", "Index 2"}},
+    {R"({"failure":{"_0":{"ambiguous":{"_0":[)" S1 R"(,null],"x":[0]}}}})", Kind::valueNotFound,
+     {"failure", "_0", "ambiguous", "_0", "Index 1"}},
+    {R"({"value":{"_0":{"a":1}},"k0":0,"k1":0})", Kind::typeMismatch, {"value", "_0"}},
+    {R"([{},{},{}])", Kind::typeMismatch, {}},
     {R"({"failure":null})", Kind::valueNotFound, {"failure"}},
     {R"({"failure":{"_0":null}})", Kind::valueNotFound, {"failure", "_0"}},
     {R"([])", Kind::typeMismatch, {}},

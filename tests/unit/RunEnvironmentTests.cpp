@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -194,6 +195,59 @@ TEST_F(EnvFiles, UnreadableFileEndsWithTheSystemDescription) {
         EXPECT_EQ(status, 1) << c.path;
         EXPECT_EQ(message, "morvessa: Can't read " + c.path + ": " + c.description + "\n");
     }
+}
+
+// exec's limits, counted as Linux counts them: one string with its NUL may
+// take 32 pages, all strings with their NULs and pointers the argument and
+// environment limit. A reference counts as empty until it is read.
+TEST(RunEnvironment, WhatExecCannotTakeIsRefusedWithItsLimit) {
+    const std::size_t oneString = 32 * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t total = std::min<std::size_t>(::sysconf(_SC_ARG_MAX), std::size_t{6} << 20);
+    const std::string tooLong = "morvessa: A's value is too long to start a program with: the system's limit for one "
+                                "variable is " + std::to_string(oneString) + " bytes.\n";
+    const std::string tooLarge = "morvessa: The variables and the command are too large to start a program with: the "
+                                 "system's limit for arguments and environment is " + std::to_string(total) + " bytes.\n";
+    // Variables of 4 KiB strings each, pointers included, as many as fill `room` bytes.
+    const auto filling = [](std::size_t room) {
+        EnvironmentMap environment;
+        for (std::size_t i = 0; (i + 1) * 4096 <= room; ++i) {
+            std::string name = "V" + std::to_string(i);
+            environment[name] = std::string(4096 - sizeof(char*) - 1 - name.size() - 1, 'v');
+        }
+        return environment;
+    };
+    struct Case {
+        const char* name;
+        EnvironmentMap environment;
+        std::vector<std::string> command;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"longest variable", {{"A", std::string(oneString - 3, 'x')}}, {"true"}, ""},
+        {"one byte longer", {{"A", std::string(oneString - 2, 'x')}}, {"true"}, tooLong},
+        {"long reference", {{"A", "morvessa://item/" + std::string(oneString, 'x')}}, {"true"}, ""},
+        {"name not set", {{"A=B", std::string(oneString, 'x')}}, {"true"}, ""},
+        {"just fits", filling(total - 4096), {std::string(4096 - sizeof(char*) - 1, 'c')}, ""},
+        {"command one byte over", filling(total - 4096), {std::string(4096 - sizeof(char*), 'c')}, tooLarge},
+    };
+    for (const auto& c : cases) {
+        auto [status, message] = failureOf([&] { morvessa::refuseEnvironmentBeyondExec(c.environment, c.command); });
+        EXPECT_EQ(status, c.err.empty() ? -1 : 1) << c.name;
+        EXPECT_EQ(message, c.err) << c.name;
+    }
+}
+
+// An env file of more names than exec can take is refused as its names
+// pass the limit, with the same sentence.
+TEST_F(EnvFiles, MoreNamesThanExecTakesAreRefusedWhileReading) {
+    std::string text;
+    for (int i = 0; i < 1'000'000; ++i) text += "V" + std::to_string(i) + "=\n";
+    const std::string path = write("names.env", text);
+    EnvironmentMap environment;
+    auto [status, message] = failureOf([&] { morvessa::applyEnvFiles(environment, {path}, {"true"}); });
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(message.starts_with("morvessa: The variables and the command are too large")) << message;
+    EXPECT_LT(environment.size(), 1'000'000u);
 }
 
 TEST(RunEnvironment, InstallKeepsPlacesAndAddsNewNamesAtTheEnd) {
