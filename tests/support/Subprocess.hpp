@@ -41,6 +41,7 @@ struct ProcessOptions {
     unsigned short terminalColumns = 80, terminalRows = 24;
     std::optional<std::string> workingDirectory;
     std::optional<rlim_t> coreFileLimit;            // RLIMIT_CORE of the child (both limits)
+    std::map<decltype(RLIMIT_AS), rlim_t> limits;   // other limits of the child (both), by resource
     std::function<void(pid_t)> started;              // called with the child's id once it runs
 };
 
@@ -120,6 +121,10 @@ inline ProcessResult runProcess(const std::string& program, const std::vector<st
         if (options.coreFileLimit) {
             const rlimit limit{*options.coreFileLimit, *options.coreFileLimit};
             if (setrlimit(RLIMIT_CORE, &limit) != 0) _exit(126);
+        }
+        for (const auto& [resource, value] : options.limits) {
+            const rlimit limit{value, value};
+            if (setrlimit(resource, &limit) != 0) _exit(126);
         }
         execve(argv[0], argv.data(), envp.data());
         _exit(127);

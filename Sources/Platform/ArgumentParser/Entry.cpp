@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
+#include <string_view>
 #include <system_error>
 
 #include "ArgumentParser/CommandLineReader.hpp"
@@ -10,6 +12,7 @@
 #include "ArgumentParser/DescribedError.hpp"
 #include "ArgumentParser/ExitCode.hpp"
 #include "ArgumentParser/HelpScreen.hpp"
+#include "ArgumentParser/StandardErrorLine.hpp"
 #include "ArgumentParser/ToolInfoDump.hpp"
 #include "ArgumentParser/ValidationError.hpp"
 #include "Unicode/Unicode.hpp"
@@ -17,15 +20,12 @@
 namespace argparse {
 namespace {
 
-// Each text is followed by a line feed, and printed only when not empty.
-void print(std::FILE* stream, const std::string& text) {
-    if (text.empty()) return;
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::fputc('\n', stream);
-    if (stream == stderr) std::fflush(stderr);
+// A report on standard error, followed by a line feed; nothing when empty.
+void report(std::string_view text) {
+    if (!text.empty()) writeErrorLine({}, text);
 }
 
-constexpr const char* internalError = "Error: An unexpected internal error occurred.";
+constexpr std::string_view internalError = "An unexpected internal error occurred.";
 
 // Prints the parser's own answer on standard output and makes sure it got
 // there: help, a script or a dump that went nowhere (a closed descriptor, a
@@ -44,8 +44,7 @@ int answerOnStandardOutput(const std::string& text) {
     }
     if (error == 0 && !std::ferror(stdout)) return 0;
     std::clearerr(stdout);
-    print(stderr, "Error: Can't write to standard output: " +
-                      std::generic_category().message(error != 0 ? error : EIO));
+    report("Error: Can't write to standard output: " + std::generic_category().message(error != 0 ? error : EIO));
     return 1;
 }
 
@@ -71,20 +70,20 @@ int answer(const CommandDeclaration& root, const std::vector<std::string>& words
             try {
                 candidates = completionCandidates(root, texts, environment);
             } catch (const ParseError& error) {
-                print(stderr, errorReport(error, {&root}));
+                report(errorReport(error, {&root}));
                 return 64;
             }
             return answerOnStandardOutput(candidates);
         }
         case ParseOutcome::Kind::error:
-            print(stderr, errorReport(outcome.error, outcome.path));
+            report(errorReport(outcome.error, outcome.path));
             return 64;
         case ParseOutcome::Kind::run:
             try {
                 outcome.path.back()->run(outcome.values);
             } catch (const ValidationError& error) {
                 // Errors out of a command's run are reported for the root.
-                print(stderr, errorReport(ParseError{error.message(), nullptr}, {&root}));
+                report(errorReport(ParseError{error.message(), nullptr}, {&root}));
                 return 64;
             }
             return 0;
@@ -96,21 +95,26 @@ int answer(const CommandDeclaration& root, const std::vector<std::string>& words
 
 int execute(const CommandDeclaration& root, const std::vector<std::string>& words,
             const EnvironmentLookup& environment) {
+    // Every report here allocates nothing, so that it can still be made when
+    // memory has run out.
     try {
         return answer(root, words, environment);
     } catch (const ExitCode& exit) {
         return exit.status;
+    } catch (const std::bad_alloc&) {
+        writeErrorLine("Error: ", outOfMemoryText);
+        return 1;
     } catch (const DescribedError& error) {
-        print(stderr, std::string("Error: ") + error.what());
+        writeErrorLine("Error: ", error.what());
         return 1;
     } catch (const std::system_error& error) {
         // The system's own description of what failed.
-        print(stderr, std::string("Error: ") + error.what());
+        writeErrorLine("Error: ", error.what());
         return 1;
     } catch (...) {
         // A library's or the runtime's text means nothing to the user, and
         // may quote what it choked on.
-        print(stderr, internalError);
+        writeErrorLine("Error: ", internalError);
         return 1;
     }
 }
@@ -118,9 +122,14 @@ int execute(const CommandDeclaration& root, const std::vector<std::string>& word
 void runCommandLine(const CommandDeclaration& root, int argc, char** argv) {
     // The words go to the reader as they came: it reads each as text, and
     // keeps the bytes for the arguments that take them unchanged.
-    std::vector<std::string> words;
-    for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);
-    const int status = execute(root, words);
+    int status = 1;
+    try {
+        std::vector<std::string> words;
+        for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);
+        status = execute(root, words);
+    } catch (const std::bad_alloc&) {
+        writeErrorLine("Error: ", outOfMemoryText);
+    }
     std::fflush(stdout);
     std::exit(status);
 }
