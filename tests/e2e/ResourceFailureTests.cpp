@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,30 @@ TEST(ResourceFailure, WithoutADescriptorForTheConnectionTheAgentIsUnavailable) {
         EXPECT_EQ(r.status, c.status);
     }
     EXPECT_TRUE(agent.requests().empty());
+}
+
+// A limit on the user's processes leaves the tool no thread for its
+// connection; run as a user of its own, against an agent of that user, the
+// same command works without the limit.
+TEST(ResourceFailure, WithoutAThreadForTheConnectionTheAgentIsUnavailable) {
+    if (::geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
+    e2e::AgentFixture agent({.asUser = "nobody"});
+    namespace fs = std::filesystem;
+    fs::permissions(agent.runtimeDir(), fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions(agent.socketPath(), fs::perms::all, fs::perm_options::add);
+    const auto read = [&](bool limited) {
+        ProcessOptions options{.user = "nobody"};
+        if (limited) options.limits = {{RLIMIT_NPROC, 1}};
+        return e2e::runTool(agent, {"read", "morvessa://GitHub/password"}, options);
+    };
+    const ProcessResult limited = read(true);
+    EXPECT_EQ(limited.out, "");
+    EXPECT_EQ(limited.err, messageA);
+    EXPECT_EQ(limited.status, 6);
+    EXPECT_TRUE(agent.requests().empty());
+    const ProcessResult unlimited = read(false);
+    EXPECT_EQ(unlimited.out, "correct-horse-battery-staple");
+    EXPECT_EQ(unlimited.status, 0);
 }
 
 // ---- Memory ---------------------------------------------------------------
