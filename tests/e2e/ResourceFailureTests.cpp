@@ -137,7 +137,8 @@ struct MemorySweep {
     // making room for it is most of what a small command needs: under a small
     // stack limit the sweep reaches the places that come after it.
     rlim_t stack = 0;
-    bool manyItems = false;  // against a vault of 100,000 items
+    // Makes the agent's vault; the sample vault when null.
+    std::string (*vault)() = nullptr;
 };
 
 void PrintTo(const MemorySweep& sweep, std::ostream* out) { *out << sweep.name; }
@@ -153,8 +154,12 @@ TEST_P(OutOfMemory, EveryLimitEndsInSuccessOrTheOneSentence) {
     // A sanitizer reserves terabytes of address space for itself.
     if (underSanitizer) GTEST_SKIP() << "an address-space limit leaves a sanitizer no room";
     const MemorySweep& sweep = GetParam();
-    e2e::AgentFixture agent(
-        {.vault = sweep.manyItems ? testsupport::namedItemsVault(Strings(100000, "An item of the vault")) : ""});
+    e2e::AgentFixture agent({.vault = sweep.vault ? sweep.vault() : ""});
+    // What the command prints when memory is plenty: a run that fails must
+    // not print something else instead.
+    const ProcessResult plenty = underLimits(agent.runtimeDir(), sweep.arguments, {RLIM_INFINITY}, sweep.input);
+    ASSERT_EQ(plenty.status, 0) << plenty.err;
+    ASSERT_NE(plenty.out, "");
     const rlim_t floor = startingFloor();
     int failures = 0;
     rlim_t firstSuccess = 0;
@@ -162,7 +167,7 @@ TEST_P(OutOfMemory, EveryLimitEndsInSuccessOrTheOneSentence) {
         const ProcessResult r = underLimits(agent.runtimeDir(), sweep.arguments, {limit, sweep.stack}, sweep.input);
         SCOPED_TRACE(std::string(sweep.name) + " under a limit of " + std::to_string(limit / KiB) + " KiB");
         ASSERT_FALSE(r.signaled) << "ended by signal " << r.status - 128 << "; " << r.err;
-        if (r.status == 0 && r.err.empty() && !r.out.empty()) {
+        if (r.status == 0 && r.err.empty() && r.out == plenty.out) {
             if (firstSuccess == 0) firstSuccess = limit;
             if (limit >= firstSuccess + 2 * MiB) break;
             continue;
@@ -171,7 +176,7 @@ TEST_P(OutOfMemory, EveryLimitEndsInSuccessOrTheOneSentence) {
         const std::pair<std::string, int> seen = {r.err, r.status};
         EXPECT_NE(std::find(sweep.outOfMemory.begin(), sweep.outOfMemory.end(), seen), sweep.outOfMemory.end())
             << "status " << r.status << ", " << r.err;
-        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.out, "") << "what memory that ran out printed in place of " << plenty.out;
         if (HasFailure()) return;
     }
     EXPECT_NE(firstSuccess, 0u) << "never succeeded";
@@ -179,6 +184,12 @@ TEST_P(OutOfMemory, EveryLimitEndsInSuccessOrTheOneSentence) {
     std::printf("[  sweep   ] %s: %d failures from %lu KiB, first success at %lu KiB\n", sweep.name, failures,
                 static_cast<unsigned long>(floor / KiB), static_cast<unsigned long>(firstSuccess / KiB));
 }
+
+std::string manyItems() { return testsupport::namedItemsVault(Strings(100000, "An item of the vault")); }
+// Names whose lower case, and whose prefix, need ICU.
+std::string accentedNames() { return testsupport::namedItemsVault({"\u00C9clair", "\u00E9clat", "Eden", "Et\u00E9"}); }
+const Strings completeAccented = {"---completion", "item", "--", "positional@0", "2", "1",
+                                  "morvessa",      "item", "\u00E9"};
 
 const std::pair<std::string, int> gitWarning = {"morvessa: Out of memory.\n", 0};
 const Strings readGitHub = {"read", "morvessa://GitHub/password"};
@@ -203,8 +214,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The item names offer nothing; the parser's own work reports.
         MemorySweep{"completion", completeItemNames, "", {{"", 0}, reported}, 64 * KiB},
         MemorySweep{"completion-small-stack", completeItemNames, "", {{"", 0}, reported}, 8 * KiB, 512 * KiB},
-        MemorySweep{"list-json", {"list", "--json"}, "", {reported}, 1 * MiB, 0, true},
-        MemorySweep{"list-json-small-stack", {"list", "--json"}, "", {reported}, 1 * MiB, 512 * KiB, true}),
+        MemorySweep{"completion-accented", completeAccented, "", {{"", 0}, reported}, 64 * KiB, 0, accentedNames},
+        MemorySweep{"completion-accented-small-stack", completeAccented, "", {{"", 0}, reported}, 4 * KiB, 512 * KiB,
+                    accentedNames},
+        MemorySweep{"list-json", {"list", "--json"}, "", {reported}, 1 * MiB, 0, manyItems},
+        MemorySweep{"list-json-small-stack", {"list", "--json"}, "", {reported}, 1 * MiB, 512 * KiB, manyItems}),
     [](const ::testing::TestParamInfo<MemorySweep>& info) {
         std::string name = info.param.name;
         std::erase(name, '-');
