@@ -68,6 +68,8 @@ TEST(ResourceFailure, WithoutADescriptorForTheConnectionTheAgentIsUnavailable) {
 // same command works without the limit.
 TEST(ResourceFailure, WithoutAThreadForTheConnectionTheAgentIsUnavailable) {
     if (::geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
+    // LeakSanitizer needs a thread of its own to check at exit.
+    if (underSanitizer) GTEST_SKIP() << "a sanitizer can't end its checks without a thread";
     e2e::AgentFixture agent({.asUser = "nobody"});
     namespace fs = std::filesystem;
     fs::permissions(agent.runtimeDir(), fs::perms::others_exec, fs::perm_options::add);
