@@ -1,6 +1,8 @@
 #include "MorvessaCLI/AgentClient.hpp"
 
 #include <memory>
+#include <new>
+#include <variant>
 
 #include "CLIProtocol/AgentConnection.hpp"
 #include "CLIProtocol/MessageCoding.hpp"
@@ -73,8 +75,14 @@ AgentResponse AgentClient::send(const AgentRequest& request, std::optional<std::
     // The time-out is the sender's own wait running out; no thread of its own
     // (a command such as `run` makes hundreds of sendings).
     const auto deadline = std::chrono::steady_clock::now() + timeout.value_or(std::chrono::nanoseconds::zero());
-    auto proxy = connection.remoteObjectProxyWithErrorHandler([guard](const xpc::Error&) {
-        guard->resumeThrowing(AgentClientError::unavailable());
+    auto proxy = connection.remoteObjectProxyWithErrorHandler([guard](const xpc::Error& error) {
+        // Any failure of the connection means the agent can't be reached;
+        // memory that ran out is the tool's own failure, not the agent's.
+        if (error.outOfMemory) {
+            guard->resumeThrowing(std::bad_alloc());
+        } else {
+            guard->resumeThrowing(AgentClientError::unavailable());
+        }
     });
     if (auto agent = std::dynamic_pointer_cast<AgentXPCProtocol>(proxy)) {
         agent->send(std::move(bytes), [guard](std::string reply) { guard->resumeReturning(std::move(reply)); });
@@ -87,7 +95,9 @@ AgentResponse AgentClient::send(const AgentRequest& request, std::optional<std::
     }
     SendingOutcome outcome = continuation.take();
     connection.invalidate();
-    if (const auto* error = std::get_if<AgentClientError>(&outcome)) throw *error;
+    if (const auto* failure = std::get_if<SendingFailure>(&outcome)) {
+        std::visit([](const auto& error) { throw error; }, *failure);
+    }
     std::string reply = std::get<std::string>(std::move(outcome));
     try {
         return decodeTakenResponse(std::move(reply));

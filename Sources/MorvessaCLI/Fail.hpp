@@ -9,7 +9,8 @@ namespace morvessa {
 // entry point flushes standard output before the process exits).
 [[noreturn]] void fail(std::string_view message, int status);
 
-// Writes "morvessa: <message>\n" to standard error in one unbuffered write.
+// Writes "morvessa: <message>\n" to standard error in one unbuffered write,
+// allocating nothing.
 void writeMessage(std::string_view message);
 
 }  // namespace morvessa

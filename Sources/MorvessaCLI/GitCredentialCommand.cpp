@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include "ArgumentParser/ParsedValues.hpp"
+#include "ArgumentParser/StandardErrorLine.hpp"
 #include "MorvessaCLI/AgentClient.hpp"
 #include "MorvessaCLI/CommandDeclarations.hpp"
 #include "MorvessaCLI/Fail.hpp"
@@ -149,6 +151,8 @@ void GitCredential::run() const {
     std::optional<AgentResponse> response;
     try {
         response = AgentClient::send(AgentRequest::credential(*url, username));
+    } catch (const std::bad_alloc&) {
+        throw;  // the tool's own failure, not the agent's
     } catch (const std::exception&) {
         warn(gitCredentialUnreachable);
         return;
@@ -162,8 +166,13 @@ void GitCredential::run() const {
 }
 
 void runGitCredential(const argparse::ParsedValues& values) {
-    // The parser has already refused any word that is not one of the operations.
-    GitCredential{*GitCredential::operationNamed(values.positional("operation"))}.run();
+    try {
+        // The parser has already refused any word that is not one of the operations.
+        GitCredential{*GitCredential::operationNamed(values.positional("operation"))}.run();
+    } catch (const std::bad_alloc&) {
+        // Like every other failure once git has asked: a warning, and no answer.
+        writeMessage(argparse::outOfMemoryText);
+    }
 }
 
 }  // namespace

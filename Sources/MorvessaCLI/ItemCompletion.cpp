@@ -35,19 +35,20 @@ std::vector<std::string> itemCandidates(std::vector<std::string> names, std::str
 }
 
 std::vector<std::string> completeItems(const argparse::CompletionRequest& request) {
-    std::vector<std::string> names;
     try {
+        std::vector<std::string> names;
         AgentResponse answer = AgentClient::send(AgentRequest::completeItems());
         auto* items = std::get_if<AgentResponse::Items>(&answer.variant);
         if (!items) return {};
         names.reserve(items->items.size());
         for (ItemSummary& summary : items->items) names.push_back(std::move(summary.name));
+        const bool forBash = argparse::askingShell().shell == argparse::CompletionShell::bash;
+        return itemCandidates(std::move(names), request.prefix, forBash);
     } catch (...) {
-        // An agent that is off, slow or garbled offers nothing.
+        // An agent that is off, slow or garbled offers nothing, and so does
+        // a tool that ran out of memory.
         return {};
     }
-    const bool forBash = argparse::askingShell().shell == argparse::CompletionShell::bash;
-    return itemCandidates(std::move(names), request.prefix, forBash);
 }
 
 }  // namespace morvessa

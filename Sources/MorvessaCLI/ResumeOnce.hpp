@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,10 +17,14 @@
 
 namespace morvessa {
 
-// What a sending is resumed with: the reply bytes or the transport's error.
-// A plain value, so that no exception object is shared between threads; the
-// sender throws the error itself.
-using SendingOutcome = std::variant<std::string, AgentClientError>;
+// Why a sending failed: the transport's error, or memory that ran out on the
+// connection's thread.
+using SendingFailure = std::variant<AgentClientError, std::bad_alloc>;
+
+// What a sending is resumed with: the reply bytes or why it failed. A plain
+// value, so that no exception object is shared between threads; the sender
+// throws the failure itself.
+using SendingOutcome = std::variant<std::string, SendingFailure>;
 
 // The suspended sending: the sender keeps one copy and waits on it, the guard
 // another, with which it resumes the sender once. A mutex and a condition
@@ -67,8 +72,8 @@ public:
         if (auto continuation = take()) continuation->resume(std::move(bytes));
     }
 
-    void resumeThrowing(AgentClientError error) {
-        if (auto continuation = take()) continuation->resume(error);
+    void resumeThrowing(SendingFailure failure) {
+        if (auto continuation = take()) continuation->resume(failure);
     }
 
 private:

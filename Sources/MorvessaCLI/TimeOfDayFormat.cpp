@@ -1,12 +1,15 @@
 #include "MorvessaCLI/TimeOfDayFormat.hpp"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
 #include <memory>
-#include <stdexcept>
+#include <new>
 #include <string_view>
+
+#include <sys/mman.h>
 
 #include <unicode/datefmt.h>
 #include <unicode/locid.h>
@@ -17,11 +20,27 @@
 namespace morvessa {
 namespace {
 
+// ICU 72 can follow a null pointer when an allocation fails while it loads
+// a locale's date symbols, instead of reporting the failure. Room for what
+// it allocates there (well under a megabyte) is made sure of first, so that
+// memory running out near the limit is reported, not a crash.
+void ensureRoomForDateFormat() {
+    constexpr std::size_t room = 1 << 20;
+    void* probe = ::mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (probe == MAP_FAILED) throw std::bad_alloc();
+    ::munmap(probe, room);
+}
+
 std::string formatted(Date when, const icu::Locale& locale, icu::TimeZone* zone) {
     std::unique_ptr<icu::TimeZone> ownedZone(zone);
+    // ICU's objects come from an allocator that answers failure with null.
+    if (!ownedZone) throw std::bad_alloc();
+    ensureRoomForDateFormat();
     std::unique_ptr<icu::DateFormat> format(
         icu::DateFormat::createTimeInstance(icu::DateFormat::kShort, locale));
-    if (!format) throw std::runtime_error("Can't format a time for locale " + std::string(locale.getName()));
+    // ICU falls back to the root locale's patterns, which its data always
+    // holds: only memory that ran out leaves it without a format.
+    if (!format) throw std::bad_alloc();
     format->adoptTimeZone(ownedZone.release());
     const UDate millis = (when.secondsSinceReferenceDate + Date::referenceDateUnixTime) * 1000.0;
     icu::UnicodeString text;

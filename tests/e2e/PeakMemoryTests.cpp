@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "AgentFixture.hpp"
+#include "Sanitizer.hpp"
 #include "Subprocess.hpp"
 #include "ToolRun.hpp"
 
@@ -24,20 +25,9 @@ namespace {
 
 using testsupport::ProcessOptions;
 using testsupport::ProcessResult;
+using testsupport::underSanitizer;
 
 constexpr long MiB = 1024 * 1024;
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool underSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool underSanitizer = true;
-#else
-constexpr bool underSanitizer = false;
-#endif
-#else
-constexpr bool underSanitizer = false;
-#endif
 
 class PeakMemory : public ::testing::Test {
 protected:

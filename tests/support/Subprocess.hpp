@@ -17,8 +17,10 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
+#include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -41,6 +43,8 @@ struct ProcessOptions {
     unsigned short terminalColumns = 80, terminalRows = 24;
     std::optional<std::string> workingDirectory;
     std::optional<rlim_t> coreFileLimit;            // RLIMIT_CORE of the child (both limits)
+    std::map<decltype(RLIMIT_AS), rlim_t> limits;   // other limits of the child (both), by resource
+    std::optional<std::string> user;                 // run the child as this user (needs root), before its limits
     std::function<void(pid_t)> started;              // called with the child's id once it runs
 };
 
@@ -75,6 +79,13 @@ inline ProcessResult runProcess(const std::string& program, const std::vector<st
     std::vector<char*> argv;
     for (auto& s : argStrings) argv.push_back(s.data());
     argv.push_back(nullptr);
+
+    std::optional<passwd> user;
+    if (options.user) {
+        const passwd* entry = getpwnam(options.user->c_str());
+        if (entry == nullptr) return {};
+        user = *entry;
+    }
 
     // A child that closes its input early must not end this process.
     std::signal(SIGPIPE, SIG_IGN);
@@ -120,6 +131,13 @@ inline ProcessResult runProcess(const std::string& program, const std::vector<st
         if (options.coreFileLimit) {
             const rlimit limit{*options.coreFileLimit, *options.coreFileLimit};
             if (setrlimit(RLIMIT_CORE, &limit) != 0) _exit(126);
+        }
+        // The user first: a limit on the user's processes then counts the
+        // processes of the user that the child has become.
+        if (user && (setgroups(0, nullptr) != 0 || setgid(user->pw_gid) != 0 || setuid(user->pw_uid) != 0)) _exit(126);
+        for (const auto& [resource, value] : options.limits) {
+            const rlimit limit{value, value};
+            if (setrlimit(resource, &limit) != 0) _exit(126);
         }
         execve(argv[0], argv.data(), envp.data());
         _exit(127);

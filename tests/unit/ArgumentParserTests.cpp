@@ -3,6 +3,7 @@
 // a command's validation step and run are reported.
 #include <gtest/gtest.h>
 
+#include <new>
 #include <stdexcept>
 #include <system_error>
 
@@ -34,6 +35,7 @@ void record(const ParsedValues& values) {
     if (runBehaviour == "described") throw Described{};
     if (runBehaviour == "system") throw std::system_error(ENOENT, std::generic_category(), "Can't open x");
     if (runBehaviour == "thrown value") throw 42;
+    if (runBehaviour == "memory") throw std::bad_alloc();
 }
 
 const CommandDeclaration& tree() {
@@ -411,6 +413,7 @@ TEST(ArgumentParser, ErrorsFromRunAndValidation) {
         {"thrown value", "Error: An unexpected internal error occurred.\n"},
         {"described", "Error: It went wrong, and this says how.\n"},
         {"system", "Error: Can't open x: No such file or directory\n"},
+        {"memory", "Error: Out of memory.\n"},
     };
     for (const auto& [behaviour, err] : otherErrors) {
         auto other = execute(good, behaviour);

@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include <unistd.h>
@@ -12,6 +15,7 @@
 #include "ArgumentParser/DescribedError.hpp"
 #include "ArgumentParser/ExitCode.hpp"
 #include "ArgumentParser/HelpScreen.hpp"
+#include "ArgumentParser/StandardErrorLine.hpp"
 #include "ArgumentParser/ToolInfoDump.hpp"
 #include "ArgumentParser/ValidationError.hpp"
 #include "Unicode/Unicode.hpp"
@@ -20,18 +24,27 @@
 namespace argparse {
 namespace {
 
-// Each text is followed by a line feed, and printed only when not empty.
-// Reports quote the words of the command line, which may hold control
-// characters: on a terminal they are shown, not obeyed.
-void printError(const std::string& text) {
-    if (text.empty()) return;
-    const std::string written = ::isatty(STDERR_FILENO) == 1 ? unicode::visibleControls(text) : text;
-    std::fwrite(written.data(), 1, written.size(), stderr);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
+// A report on standard error, followed by a line feed; nothing when empty.
+// Reports quote the words of the command line and system texts, which may
+// hold control characters: on a terminal they are shown, not obeyed.
+void report(std::string_view prefix, std::string_view text) {
+    if (prefix.empty() && text.empty()) return;
+    if (::isatty(STDERR_FILENO) == 1) {
+        std::string shown;
+        try {
+            shown = unicode::visibleControls(text);
+        } catch (const std::bad_alloc&) {
+            writeErrorLine("Error: ", outOfMemoryText);
+            return;
+        }
+        writeErrorLine(prefix, shown);
+    } else {
+        writeErrorLine(prefix, text);
+    }
 }
+void report(std::string_view text) { report({}, text); }
 
-constexpr const char* internalError = "Error: An unexpected internal error occurred.";
+constexpr std::string_view internalError = "An unexpected internal error occurred.";
 
 // Prints the parser's own answer on standard output and makes sure it got
 // there: help, a script or a dump that went nowhere (a closed descriptor, a
@@ -50,8 +63,7 @@ int answerOnStandardOutput(const std::string& text) {
     }
     if (error == 0 && !std::ferror(stdout)) return 0;
     std::clearerr(stdout);
-    printError("Error: Can't write to standard output: " +
-                      std::generic_category().message(error != 0 ? error : EIO));
+    report("Error: Can't write to standard output: " + std::generic_category().message(error != 0 ? error : EIO));
     return 1;
 }
 
@@ -77,20 +89,20 @@ int answer(const CommandDeclaration& root, const std::vector<std::string>& words
             try {
                 candidates = completionCandidates(root, texts, environment);
             } catch (const ParseError& error) {
-                printError(errorReport(error, {&root}));
+                report(errorReport(error, {&root}));
                 return 64;
             }
             return answerOnStandardOutput(candidates);
         }
         case ParseOutcome::Kind::error:
-            printError(errorReport(outcome.error, outcome.path));
+            report(errorReport(outcome.error, outcome.path));
             return 64;
         case ParseOutcome::Kind::run:
             try {
                 outcome.path.back()->run(outcome.values);
             } catch (const ValidationError& error) {
                 // Errors out of a command's run are reported for the root.
-                printError(errorReport(ParseError{error.message(), nullptr}, {&root}));
+                report(errorReport(ParseError{error.message(), nullptr}, {&root}));
                 return 64;
             }
             return 0;
@@ -102,21 +114,27 @@ int answer(const CommandDeclaration& root, const std::vector<std::string>& words
 
 int execute(const CommandDeclaration& root, const std::vector<std::string>& words,
             const EnvironmentLookup& environment) {
+    // Every report here allocates nothing on a pipe, so that it can still be
+    // made when memory has run out; on a terminal, one that can't be escaped
+    // for want of memory becomes the out-of-memory sentence.
     try {
         return answer(root, words, environment);
     } catch (const ExitCode& exit) {
         return exit.status;
+    } catch (const std::bad_alloc&) {
+        writeErrorLine("Error: ", outOfMemoryText);
+        return 1;
     } catch (const DescribedError& error) {
-        printError(std::string("Error: ") + error.what());
+        report("Error: ", error.what());
         return 1;
     } catch (const std::system_error& error) {
         // The system's own description of what failed.
-        printError(std::string("Error: ") + error.what());
+        report("Error: ", error.what());
         return 1;
     } catch (...) {
         // A library's or the runtime's text means nothing to the user, and
         // may quote what it choked on.
-        printError(internalError);
+        report("Error: ", internalError);
         return 1;
     }
 }
@@ -124,9 +142,14 @@ int execute(const CommandDeclaration& root, const std::vector<std::string>& word
 void runCommandLine(const CommandDeclaration& root, int argc, char** argv) {
     // The words go to the reader as they came: it reads each as text, and
     // keeps the bytes for the arguments that take them unchanged.
-    std::vector<std::string> words;
-    for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);
-    const int status = execute(root, words);
+    int status = 1;
+    try {
+        std::vector<std::string> words;
+        for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);
+        status = execute(root, words);
+    } catch (const std::bad_alloc&) {
+        writeErrorLine("Error: ", outOfMemoryText);
+    }
     std::fflush(stdout);
     std::exit(status);
 }

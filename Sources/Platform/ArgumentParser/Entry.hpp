@@ -8,6 +8,7 @@
 //   ExitCode thrown by a command             nothing printed, its status
 //   ValidationError thrown by a run          standard error with the root's
 //                                            usage, status 64
+//   memory ran out (std::bad_alloc)          "Error: Out of memory.", status 1
 //   DescribedError or std::system_error      "Error: <what()>", status 1
 //   any other error thrown by a run          "Error: An unexpected internal
 //                                            error occurred.", status 1

@@ -7,6 +7,9 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <new>
+#include <optional>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -32,6 +35,9 @@ struct Call {
 };
 
 const Error invalidatedError{"The connection was invalidated."};
+// Built before memory can run out, and its text short enough to be copied
+// without allocating: reporting that memory ran out must not need any.
+const Error outOfMemoryError{"Out of memory.", true};
 
 // Closes a descriptor when it goes out of scope.
 struct Socket {
@@ -104,13 +110,27 @@ struct ConnectionState : std::enable_shared_from_this<ConnectionState> {
     void startThread() {
         try {
             runOnConnectionThread([self = shared_from_this()](int wakeFd) { self->run(wakeFd); });
-        } catch (...) {
-            {
-                std::lock_guard guard(mutex);
-                running = false;
-            }
-            finished.notify_all();
-            throw;
+        } catch (const std::bad_alloc&) {
+            failQueuedCalls(outOfMemoryError);
+        } catch (const std::system_error& error) {
+            // No descriptor or thread left for the connection: it can't be made.
+            failQueuedCalls(Error{std::string("No thread for the connection: ") + error.what()});
+        }
+    }
+
+    // Fails the queued calls of a connection that got no thread. With no
+    // connection thread to run them on, their error handlers run on the
+    // caller's, before the call that queued them returns.
+    void failQueuedCalls(const Error& error) {
+        std::deque<Call> failed;
+        {
+            std::lock_guard guard(mutex);
+            failed.swap(calls);
+            running = false;
+        }
+        finished.notify_all();
+        for (Call& call : failed) {
+            if (call.errorHandler) call.errorHandler(error);
         }
     }
 
@@ -169,7 +189,13 @@ struct ConnectionState : std::enable_shared_from_this<ConnectionState> {
 
     void perform(Call& call, int wakeFd) {
         std::string reply;
-        auto failure = exchange(call, reply, wakeFd);
+        std::optional<Error> failure;
+        try {
+            failure = exchange(call, reply, wakeFd);
+        } catch (const std::bad_alloc&) {
+            // Nothing above this thread would catch it: the call reports it.
+            failure = outOfMemoryError;
+        }
         exchanging = false;
         if (failure) {
             if (call.errorHandler) call.errorHandler(*failure);

@@ -8,7 +8,12 @@
 // reads one reply frame. Replies and error handlers run on the connection's
 // own thread, never on the caller's: while the connection has calls to
 // perform it holds a thread of the process's connection threads
-// (ConnectionThreads.hpp), and gives it back when they are done.
+// (ConnectionThreads.hpp), and gives it back when they are done. Only when no
+// thread can be had (no descriptor or memory left, a limit on threads) do the
+// error handlers of its calls run on the caller's thread, at once.
+//
+// A call that fails because memory ran out reports an Error marked
+// outOfMemory, wherever it ran out; every other failure is the connection's.
 #pragma once
 
 #include <memory>

@@ -20,6 +20,9 @@ namespace xpc {
 using ThreadWork = std::function<void(int wakeFd)>;
 
 // Runs `work` on an idle connection thread, or on a new one. Returns at once.
+// Throws std::bad_alloc when memory runs out, a new thread's stack included,
+// and std::system_error when no new thread can be had for another reason (no
+// descriptor left for its wake, a limit on threads).
 void runOnConnectionThread(ThreadWork work);
 
 // Called by work in its last steps, which must not wait on anything: its

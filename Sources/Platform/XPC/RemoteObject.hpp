@@ -13,11 +13,15 @@ namespace xpc {
 // Bytes as they travel over a connection.
 using Data = std::string;
 
-// Why a connection failed: the stand-in's NSError.
+// Why a call failed: the stand-in's NSError.
 struct Error {
     std::string description;
+    // The call failed because memory ran out on the connection's side, not
+    // because of the connection or the peer.
+    bool outOfMemory = false;
 };
 
+// Handlers run on a connection thread and must not throw.
 using ErrorHandler = std::function<void(const Error&)>;
 using ReplyHandler = std::function<void(Data)>;
 
