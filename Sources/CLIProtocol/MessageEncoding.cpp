@@ -4,6 +4,7 @@
 #include "CLIProtocol/MessageKeys.hpp"
 #include "CLIProtocol/RecordJSON.hpp"
 #include "CLIProtocol/WireJSON.hpp"
+#include "XPC/Frames.hpp"
 
 namespace morvessa {
 
@@ -71,6 +72,19 @@ json caseKeyed(const Message& message, const std::array<std::string_view, N>& ca
 
 json document(const AgentError& error) { return caseKeyed(error, errorCaseNames); }
 
+// The bytes of the texts that a request carries, as given.
+std::size_t textLength(const AgentRequest::Read& c) { return c.item.size() + c.field.size(); }
+std::size_t textLength(const AgentRequest::List& c) { return c.search ? c.search->size() : 0; }
+std::size_t textLength(const AgentRequest::Item& c) { return c.item.size(); }
+std::size_t textLength(const AgentRequest::Credential& c) {
+  return c.url.size() + (c.username ? c.username->size() : 0);
+}
+template <typename Case>
+  requires std::is_empty_v<Case>
+std::size_t textLength(const Case&) {
+  return 0;
+}
+
 }  // namespace
 
 std::string encode(const AgentRequest& request) {
@@ -82,5 +96,13 @@ std::string encode(const AgentResponse& response) {
 }
 
 std::string encode(const AgentError& error) { return writeWireJSON(document(error)); }
+
+std::optional<std::string> encodeWithinOneFrame(const AgentRequest& request) {
+  const std::size_t texts = std::visit([](const auto& c) { return textLength(c); }, request.variant);
+  if (texts > xpc::maxFrameLength) return std::nullopt;
+  std::string bytes = encode(request);
+  if (bytes.size() > xpc::maxFrameLength) return std::nullopt;
+  return bytes;
+}
 
 }  // namespace morvessa

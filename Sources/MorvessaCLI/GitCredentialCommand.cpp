@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "ArgumentParser/ParsedValues.hpp"
+#include "CLIProtocol/MessageCoding.hpp"
 #include "MorvessaCLI/AgentClient.hpp"
 #include "MorvessaCLI/CommandDeclarations.hpp"
 #include "MorvessaCLI/Fail.hpp"
@@ -19,7 +20,6 @@
 #include "MorvessaCLI/Parsing/GitCredentialSite.hpp"
 #include "MorvessaCLI/StandardOutput.hpp"
 #include "Unicode/Unicode.hpp"
-#include "XPC/Frames.hpp"
 
 namespace morvessa {
 namespace {
@@ -124,15 +124,7 @@ void GitCredential::run() const {
             description.insert_or_assign(std::string(key), std::string(value));
     });
     std::string().swap(input);
-    // A request that can't fit one frame can't reach the agent: it is not
-    // built, so a description of any length costs no more than its text.
-    std::size_t described = 0;
-    for (const auto& [key, value] : description) described += value.size();
-    if (described > xpc::maxFrameLength) {
-        warn("The repository's description is too long to ask Morvessa about.");
-        return;
-    }
-    const std::optional<std::string> url = GitCredentialInput::url(description);
+    std::optional<std::string> url = GitCredentialInput::url(description);
     if (!url) return;
     // A host that would read as another site is not asked about: the agent
     // would answer for the site that the URL names, not for the one git meant.
@@ -142,16 +134,25 @@ void GitCredential::run() const {
     }
     std::optional<std::string> username;
     if (const auto found = description.find("username"); found != description.end()) username = found->second;
+    // The URL moves into the request: a long description is not held once more.
+    const AgentRequest credential = AgentRequest::credential(std::move(*url), std::move(username));
+    const std::string& repositoryURL = credential.getIf<AgentRequest::Credential>()->url;
 
     std::optional<AgentResponse> response;
     try {
-        response = AgentClient::send(AgentRequest::credential(*url, username));
+        // A request that can't fit one frame as sent can't reach the agent.
+        std::optional<std::string> encoded = encodeWithinOneFrame(credential);
+        if (!encoded) {
+            warn("The repository's description is too long to ask Morvessa about.");
+            return;
+        }
+        response = AgentClient::send(credential, std::move(*encoded));
     } catch (const std::exception&) {
         warn(gitCredentialUnreachable);
         return;
     }
     const GitCredentialReply reply =
-        gitCredentialReply(*response, description, *url, controlCharactersFor(STDERR_FILENO));
+        gitCredentialReply(*response, description, repositoryURL, controlCharactersFor(STDERR_FILENO));
     if (reply.output)
         writeUnbuffered(*reply.output);
     else if (reply.warning)

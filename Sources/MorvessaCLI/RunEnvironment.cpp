@@ -5,11 +5,11 @@
 #include <unordered_set>
 
 #include "CLIProtocol/MessageCoding.hpp"
+#include "MorvessaCLI/ExitStatus.hpp"
 #include "MorvessaCLI/Fail.hpp"
 #include "MorvessaCLI/Parsing/EnvFile.hpp"
 #include "MorvessaCLI/TextFile.hpp"
 #include "Unicode/Unicode.hpp"
-#include "XPC/Frames.hpp"
 
 extern char** environ;
 
@@ -44,7 +44,7 @@ void applyEnvFiles(EnvironmentMap& environment, const std::vector<std::string>& 
             text = readUTF8File(path, maximumEnvFileSize);
         } catch (const std::system_error& error) {
             // The name is opened as given, byte for byte, and quoted as text.
-            fail("Can't read " + unicode::repairedUTF8(path) + ": " + error.code().message(), 1);
+            fail("Can't read " + unicode::repairedUTF8(path) + ": " + error.code().message(), exitStatus::failure);
         }
         EnvFile::forEachAssignment(text, [&](std::string_view name, std::string_view value) {
             environment.insert_or_assign(std::string(name), std::string(value));
@@ -52,22 +52,7 @@ void applyEnvFiles(EnvironmentMap& environment, const std::vector<std::string>& 
     }
 }
 
-bool looksLikeReference(std::string_view value) {
-    const std::string prefix = std::string(ItemReference::scheme) + "://";
-    // Only the first characters can match, and lower-casing maps each
-    // scalar on its own: a few scalars more than the prefix has are enough,
-    // and a long value is not copied whole.
-    const std::string_view trimmed = unicode::trimmed(value);
-    std::string lower = unicode::lowercased(unicode::scalarPrefix(trimmed, prefix.size() + 16).value_or(trimmed));
-    if (!lower.starts_with(prefix)) return false;
-    // The prefix must end on a character boundary: "morvessa://" followed by a
-    // combining mark ends in "/" plus that mark, which is not "/". The prefix
-    // and the next few scalars are enough to tell.
-    auto characters = unicode::graphemes(std::string_view(lower).substr(0, prefix.size() + 16));
-    size_t length = 0;
-    for (size_t i = 0; i < characters.size() && length < prefix.size(); ++i) length += characters[i].size();
-    return length == prefix.size();
-}
+bool looksLikeReference(std::string_view value) { return ItemReference::hasScheme(unicode::trimmed(value)); }
 
 void resolveReferences(EnvironmentMap& environment, const ReferenceReader& read) {
     // Keyed by the raw value: values that differ in any character, blanks
@@ -80,18 +65,17 @@ void resolveReferences(EnvironmentMap& environment, const ReferenceReader& read)
         // agent is asked for an item and field it can match.
         const std::string repaired = unicode::isValidUTF8(value) ? std::string() : unicode::repairedUTF8(value);
         auto reference = ItemReference::parse(unicode::trimmed(repaired.empty() ? std::string_view(value) : repaired));
-        if (!reference) fail(name + " isn't a valid reference: " + value, 64);
-        // A request that can't fit one frame can't reach the agent: it is not
-        // built, so that a value of any length costs no more than its text.
-        // Escapes only lengthen the item and field once written.
-        static const std::size_t requestFrame = encode(AgentRequest::read("", "")).size();
-        if (reference->item.size() + reference->field.size() > xpc::maxFrameLength - requestFrame)
-            fail(name + "'s reference is too long to ask Morvessa about.", 1);
+        if (!reference) fail(name + " isn't a valid reference: " + value, exitStatus::usage);
         auto cached = resolved.find(value);
         if (cached == resolved.end()) {
-            std::string text = read(*reference);
+            const AgentRequest request = AgentRequest::read(std::move(reference->item), std::move(reference->field));
+            // A request that can't fit one frame as sent can't reach the agent.
+            std::optional<std::string> encoded = encodeWithinOneFrame(request);
+            if (!encoded) fail(name + "'s reference is too long to ask Morvessa about.", exitStatus::failure);
+            std::string text = read(request, std::move(*encoded));
             if (text.find('\0') != std::string::npos)
-                fail(name + "'s value holds a NUL character, which an environment variable can't carry.", 1);
+                fail(name + "'s value holds a NUL character, which an environment variable can't carry.",
+                     exitStatus::failure);
             cached = resolved.emplace(value, std::move(text)).first;
         }
         value = cached->second;

@@ -180,13 +180,15 @@ TEST(GitCredential, NothingIsAskedWithoutAProtocolAndHost) {
         "protocol=proto\nhost=\n\n",
         "protocol=proto\r\nhost=server\r\n\r\n",
         " protocol = proto\nhost=server\n\n",
+        // Without a host, however long the rest: no URL, so nothing to ask.
+        "protocol=https\npath=" + std::string(17 << 20, 'p') + "\n\n",
     };
     for (const auto& input : inputs) {
         e2e::AgentFixture agent({.vault = vault()});
         const ProcessResult result = helper(agent, "get", input);
-        EXPECT_EQ(result.status, 0) << input;
-        EXPECT_EQ(result.out + result.err, "") << input;
-        EXPECT_EQ(agent.connectionCount(), 0u) << input;
+        EXPECT_EQ(result.status, 0) << input.substr(0, 40);
+        EXPECT_EQ(result.out + result.err, "") << input.substr(0, 40);
+        EXPECT_EQ(agent.connectionCount(), 0u) << input.substr(0, 40);
     }
 }
 
@@ -219,6 +221,28 @@ TEST(GitCredential, AHostOrProtocolThatReadsAsAnotherSiteIsNotAskedAbout) {
         EXPECT_EQ(result.out, "") << c.input;
         EXPECT_EQ(result.err, c.err) << c.input;
         EXPECT_EQ(agent.connectionCount(), 0u) << c.input;
+    }
+}
+
+// A request longer than one frame can't reach the agent: what counts is its
+// length as sent, where each control character is written as six bytes.
+TEST(GitCredential, ADescriptionTooLongForOneFrameAsSentIsNotAskedAbout) {
+    const std::string warning = "morvessa: The repository's description is too long to ask Morvessa about.\n";
+    struct Case { const char* name; std::string input; };
+    const Case cases[] = {
+        {"a path longer than a frame", "protocol=https\nhost=server\npath=" + std::string(17 << 20, 'p') + "\n\n"},
+        {"a path of control characters, a frame once escaped",
+         "protocol=https\nhost=server\npath=" + std::string(3 << 20, '\x01') + "\n\n"},
+        {"a user name of control characters",
+         "protocol=https\nhost=server\nusername=" + std::string(3 << 20, '\x1f') + "\n\n"},
+    };
+    for (const auto& c : cases) {
+        e2e::AgentFixture agent({.vault = vault()});
+        const ProcessResult result = helper(agent, "get", c.input, std::chrono::seconds(120));
+        EXPECT_EQ(result.status, 0) << c.name;
+        EXPECT_EQ(result.out, "") << c.name;
+        EXPECT_EQ(result.err, warning) << c.name;
+        EXPECT_EQ(agent.connectionCount(), 0u) << c.name;
     }
 }
 

@@ -144,6 +144,9 @@ TEST_F(Run, FailuresEndTheCommandAndStartNothing) {
     std::filesystem::create_directory(agent.runtimeDir() + "/dir.env");
     std::string dir = agent.runtimeDir() + "/dir.env";
     std::string missing = agent.runtimeDir() + "/missing.env";
+    // Well within one frame as text, six times as long once written as JSON
+    // (each U+0001 as "\u0001"): longer than one frame as sent.
+    std::string escaped = envFile("escaped.env", "LONG=morvessa://item/" + std::string(3 << 20, '\x01') + "\n");
     struct Case {
         std::vector<std::string> files;
         std::map<std::string, std::string> environment;
@@ -170,6 +173,7 @@ TEST_F(Run, FailuresEndTheCommandAndStartNothing) {
          0},
         {{}, {{"NUL", "morvessa://nul/v"}}, {}, 1,
          "morvessa: NUL's value holds a NUL character, which an environment variable can't carry.\n", 1},
+        {{escaped}, {}, {}, 1, "morvessa: LONG's reference is too long to ask Morvessa about.\n", 0},
     };
     for (const auto& c : cases) {
         e2e::AgentFixture own({.vault = vault(), .misbehaviours = c.misbehaviours});
