@@ -152,7 +152,6 @@ private:
 
     void start(const AgentOptions& options) {
         std::string binary = MORVESSA_AGENT_BIN;
-        if (binary.empty()) throw std::runtime_error("morvessa-agent was not built");
         std::vector<std::string> args = {binary, "--vault", vaultPath(), "--log", logPath()};
         for (const auto& rule : options.misbehaviours) {
             args.push_back("--on");
