@@ -23,20 +23,15 @@ const std::string repositoryURL = "proto://server/org/repo.git";
 // Two logins for "server" and one for "solo.example"; nobody logged in when `account` is false.
 // The agent matches a website only for its own scheme.
 std::string vault(bool account = true) {
-    json items = json::array({
-        {{"id", "6F0A1C4E-2B7D-4E58-9A31-0C5D8E7F1A2B"}, {"name", "Work"}, {"kind", "login"}, {"username", "jo"},
-         {"urls", {"https://server", "proto://server"}},
-         {"fields", {{{"name", "password"}, {"value", "work-pw"}, {"secret", true}}}}},
-        {{"id", "0B1C2D3E-4F50-4617-8829-3A4B5C6D7E8F"}, {"name", "Home"}, {"kind", "login"},
-         {"urls", {"https://server", "proto://server"}},
-         {"fields", {{{"name", "password"}, {"value", "home-pw"}, {"secret", true}}}}},
-        {{"id", "11111111-2222-4333-8444-555555555555"}, {"name", "Solo"}, {"kind", "login"}, {"username", "ada"},
-         {"urls", {"https://solo.example"}},
-         {"fields", {{{"name", "password"}, {"value", "solo pw = \xC3\xA9"}, {"secret", true}}}}},
-    });
-    json document = {{"items", items}};
-    if (account) document["account"] = "ada@example.com";
-    return document.dump();
+    testsupport::Vault vault{
+        .items = {{.id = "6F0A1C4E-2B7D-4E58-9A31-0C5D8E7F1A2B", .name = "Work", .username = "jo",
+                   .urls = {"https://server", "proto://server"}, .fields = {{"password", "work-pw"}}},
+                  {.id = "0B1C2D3E-4F50-4617-8829-3A4B5C6D7E8F", .name = "Home",
+                   .urls = {"https://server", "proto://server"}, .fields = {{"password", "home-pw"}}},
+                  {.id = "11111111-2222-4333-8444-555555555555", .name = "Solo", .username = "ada",
+                   .urls = {"https://solo.example"}, .fields = {{"password", "solo pw = \xC3\xA9"}}}}};
+    if (!account) vault.account.reset();
+    return vault.text();
 }
 
 ProcessResult helper(const e2e::AgentFixture& agent, const std::string& operation, const std::string& input,
