@@ -46,14 +46,17 @@ std::string decodedOrAsWritten(std::string_view part) {
 
 }  // namespace
 
-std::optional<Parsed> parse(std::string_view reference) {
+bool hasScheme(std::string_view text) {
   const std::string prefix = std::string(scheme) + "://";
-  // Only the first characters can match the prefix. Lower-casing a few more
-  // scalars than it has settles where its last character ends, and a long
-  // reference is not copied whole for the test.
-  const std::string_view start =
-      unicode::scalarPrefix(reference, prefixLength + 16).value_or(reference);
-  if (!unicode::hasCharacterPrefix(unicode::lowercased(start), prefix)) return std::nullopt;
+  // Only the first characters can match the prefix, and lower-casing maps
+  // each scalar on its own: a few scalars more than the prefix has settle
+  // where its last character ends, and a long text is not copied whole.
+  const std::string_view start = unicode::scalarPrefix(text, prefixLength + 16).value_or(text);
+  return unicode::hasCharacterPrefix(unicode::lowercased(start), prefix);
+}
+
+std::optional<Parsed> parse(std::string_view reference) {
+  if (!hasScheme(reference)) return std::nullopt;
 
   // The rest keeps the letter case of the reference itself. Characters are
   // walked one at a time, without a list of them.

@@ -16,6 +16,12 @@ struct Parsed {
   bool operator==(const Parsed&) const = default;
 };
 
+// True when `text` begins with the scheme and "://": the scheme's letters in
+// any case, every character whole ("morvessa://" followed by a combining mark
+// ends in a "/" carrying that mark, which is no "/"). Nothing may stand before
+// the scheme. Every reference passes; the rest of the text is not looked at.
+bool hasScheme(std::string_view text);
+
 // The item and field of `reference`, both non-empty, or nothing. The scheme
 // matches in any letter case; the last "/" (a whole character) divides item
 // from field; each part is percent-decoded when it decodes to valid UTF-8

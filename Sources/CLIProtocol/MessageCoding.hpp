@@ -8,6 +8,7 @@
 // type_error for text that is not valid UTF-8), passed on unchanged.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,12 @@ namespace morvessa {
 std::string encode(const AgentRequest& request);
 std::string encode(const AgentResponse& response);
 std::string encode(const AgentError& error);
+
+// The request as encode writes it, when that text fits in one frame of the
+// agent's transport, or nothing: a longer request never reaches the agent.
+// Escapes only lengthen texts, so a request whose texts alone are longer than
+// a frame is refused without being written out.
+std::optional<std::string> encodeWithinOneFrame(const AgentRequest& request);
 
 AgentRequest decodeRequest(std::string_view bytes);
 AgentResponse decodeResponse(std::string_view bytes);

@@ -4,6 +4,7 @@
 #include "CLIProtocol/MessageKeys.hpp"
 #include "CLIProtocol/RecordJSON.hpp"
 #include "CLIProtocol/WireJSON.hpp"
+#include "XPC/Frames.hpp"
 
 namespace morvessa {
 
@@ -71,6 +72,35 @@ json caseKeyed(const Message& message, const std::array<std::string_view, N>& ca
 
 json document(const AgentError& error) { return caseKeyed(error, errorCaseNames); }
 
+// The bytes of the texts that a request carries, as given.
+std::size_t textLength(const AgentRequest::Read& c) { return c.item.size() + c.field.size(); }
+std::size_t textLength(const AgentRequest::List& c) { return c.search ? c.search->size() : 0; }
+std::size_t textLength(const AgentRequest::Item& c) { return c.item.size(); }
+std::size_t textLength(const AgentRequest::Credential& c) {
+  return c.url.size() + (c.username ? c.username->size() : 0);
+}
+template <typename Case>
+  requires std::is_empty_v<Case>
+std::size_t textLength(const Case&) {
+  return 0;
+}
+
+// The same case with every text empty: its encoding is the least that the
+// case adds to its texts, since escaping only ever lengthens them.
+AgentRequest withoutTexts(const AgentRequest::Read&) { return AgentRequest::read("", ""); }
+AgentRequest withoutTexts(const AgentRequest::List& c) {
+  return AgentRequest::list(c.search ? std::optional<std::string>("") : std::nullopt, c.kind);
+}
+AgentRequest withoutTexts(const AgentRequest::Item& c) { return AgentRequest::item("", c.reveal); }
+AgentRequest withoutTexts(const AgentRequest::Credential& c) {
+  return AgentRequest::credential("", c.username ? std::optional<std::string>("") : std::nullopt);
+}
+template <typename Case>
+  requires std::is_empty_v<Case>
+AgentRequest withoutTexts(const Case& c) {
+  return AgentRequest{c};
+}
+
 }  // namespace
 
 std::string encode(const AgentRequest& request) {
@@ -82,5 +112,18 @@ std::string encode(const AgentResponse& response) {
 }
 
 std::string encode(const AgentError& error) { return writeWireJSON(document(error)); }
+
+std::optional<std::string> encodeWithinOneFrame(const AgentRequest& request) {
+  // A request whose texts alone, with the least its case adds, can't fit is
+  // refused without being encoded: encoding holds the texts twice more.
+  const std::size_t texts = std::visit([](const auto& c) { return textLength(c); }, request.variant);
+  if (texts > xpc::maxFrameLength) return std::nullopt;
+  const std::size_t frame =
+      encode(std::visit([](const auto& c) { return withoutTexts(c); }, request.variant)).size();
+  if (texts > xpc::maxFrameLength - frame) return std::nullopt;
+  std::string bytes = encode(request);
+  if (bytes.size() > xpc::maxFrameLength) return std::nullopt;
+  return bytes;
+}
 
 }  // namespace morvessa

@@ -44,31 +44,32 @@ const std::string& AgentClient::agentRequirement() {
     return requirement;
 }
 
-AgentResponse AgentClient::send(const AgentRequest& request) {
+AgentResponse AgentClient::send(const AgentRequest& request) { return send(request, probe(request)); }
+
+AgentResponse AgentClient::send(const AgentRequest& request, std::string encoded) {
+    return sendEncoded(std::move(encoded), probe(request));
+}
+
+std::optional<std::chrono::nanoseconds> AgentClient::probe(const AgentRequest& request) {
     // From the first request on, the process may hold what the agent hands
     // out. Every command that asks the agent anything comes through here.
     becomeUndumpable();
     bool quick = request == AgentRequest::status() || request == AgentRequest::completeItems();
-    if (!quick) {
-        // Does the agent answer at all? Its answer, even a refusal, is dropped.
-        send(AgentRequest::status(), probeTimeout);
-    }
-    return send(request, quick ? std::optional<std::chrono::nanoseconds>(probeTimeout) : std::nullopt);
+    if (quick) return probeTimeout;
+    // Does the agent answer at all? Its answer, even a refusal, is dropped.
+    send(AgentRequest::status(), probeTimeout);
+    return std::nullopt;
 }
 
 AgentResponse AgentClient::send(const AgentRequest& request, std::optional<std::chrono::nanoseconds> timeout) {
+    return sendEncoded(encode(request), timeout);
+}
+
+AgentResponse AgentClient::sendEncoded(std::string bytes, std::optional<std::chrono::nanoseconds> timeout) {
     xpc::Connection connection(std::string(AgentService::machServiceName), xpc::ConnectionOptions::none);
     connection.setRemoteObjectInterface(agentXPCInterface());
     connection.setCodeSigningRequirement(agentRequirement());
     connection.resume();
-
-    std::string bytes;
-    try {
-        bytes = encode(request);
-    } catch (...) {
-        connection.invalidate();
-        throw;
-    }
 
     WaitingContinuation continuation;
     auto guard = std::make_shared<ResumeOnce>(continuation);

@@ -49,14 +49,25 @@ struct AgentClient {
     // when the request does not encode.
     static AgentResponse send(const AgentRequest& request);
 
+    // The same, with `encoded` the request's text as encode wrote it (made
+    // beforehand by a caller that measured it): sent as it is, not written
+    // again.
+    static AgentResponse send(const AgentRequest& request, std::string encoded);
+
     // The code-signing requirement that the agent must meet; built once.
     static const std::string& agentRequirement();
 
     static constexpr std::chrono::seconds probeTimeout{5};
 
 private:
+    // What comes before the request itself: the process made undumpable, and
+    // the status probe unless the request is status or completeItems. Returns
+    // the request's own time-out.
+    static std::optional<std::chrono::nanoseconds> probe(const AgentRequest& request);
     // One sending over one new connection, with an optional time-out.
     static AgentResponse send(const AgentRequest& request, std::optional<std::chrono::nanoseconds> timeout);
+    // The same for a request already encoded.
+    static AgentResponse sendEncoded(std::string bytes, std::optional<std::chrono::nanoseconds> timeout);
 
     friend struct AgentClientTesting;
 };

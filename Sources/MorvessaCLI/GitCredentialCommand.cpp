@@ -13,6 +13,7 @@
 
 #include "ArgumentParser/ParsedValues.hpp"
 #include "ArgumentParser/StandardErrorLine.hpp"
+#include "CLIProtocol/MessageCoding.hpp"
 #include "MorvessaCLI/AgentClient.hpp"
 #include "MorvessaCLI/CommandDeclarations.hpp"
 #include "MorvessaCLI/Fail.hpp"
@@ -22,7 +23,6 @@
 #include "MorvessaCLI/StandardOutput.hpp"
 #include "MorvessaCLI/Undumpable.hpp"
 #include "Unicode/Unicode.hpp"
-#include "XPC/Frames.hpp"
 
 namespace morvessa {
 namespace {
@@ -129,15 +129,7 @@ void GitCredential::run() const {
             description.insert_or_assign(std::string(key), std::string(value));
     });
     std::string().swap(input);
-    // A request that can't fit one frame can't reach the agent: it is not
-    // built, so a description of any length costs no more than its text.
-    std::size_t described = 0;
-    for (const auto& [key, value] : description) described += value.size();
-    if (described > xpc::maxFrameLength) {
-        warn("The repository's description is too long to ask Morvessa about.");
-        return;
-    }
-    const std::optional<std::string> url = GitCredentialInput::url(description);
+    std::optional<std::string> url = GitCredentialInput::url(description);
     if (!url) return;
     // A host that would read as another site is not asked about: the agent
     // would answer for the site that the URL names, not for the one git meant.
@@ -147,10 +139,19 @@ void GitCredential::run() const {
     }
     std::optional<std::string> username;
     if (const auto found = description.find("username"); found != description.end()) username = found->second;
+    // The URL moves into the request: a long description is not held once more.
+    const AgentRequest credential = AgentRequest::credential(std::move(*url), std::move(username));
+    const std::string& repositoryURL = credential.getIf<AgentRequest::Credential>()->url;
 
     std::optional<AgentResponse> response;
     try {
-        response = AgentClient::send(AgentRequest::credential(*url, username));
+        // A request that can't fit one frame as sent can't reach the agent.
+        std::optional<std::string> encoded = encodeWithinOneFrame(credential);
+        if (!encoded) {
+            warn("The repository's description is too long to ask Morvessa about.");
+            return;
+        }
+        response = AgentClient::send(credential, std::move(*encoded));
     } catch (const std::bad_alloc&) {
         throw;  // the tool's own failure, not the agent's
     } catch (const std::exception&) {
@@ -158,7 +159,7 @@ void GitCredential::run() const {
         return;
     }
     const GitCredentialReply reply =
-        gitCredentialReply(*response, description, *url, controlCharactersFor(STDERR_FILENO));
+        gitCredentialReply(*response, description, repositoryURL, controlCharactersFor(STDERR_FILENO));
     if (reply.output)
         writeUnbuffered(*reply.output);
     else if (reply.warning)

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "CLIProtocol/AgentMessages.hpp"
-#include "MorvessaCLI/TerminalText.hpp"
 
 namespace morvessa {
 
@@ -19,21 +18,16 @@ inline constexpr std::string_view agentUnavailableMessage =
 inline constexpr std::string_view agentNotRespondingMessage =
     "Morvessa's agent doesn't answer. Check that Morvessa is allowed in System Settings > General > "
     "Login Items, or turn command-line access off and on again.";
-inline constexpr int agentUnreachableStatus = 6;
-
-// What the user is told about a refusal, and the exit status it ends with.
-struct RefusalWording {
-    std::string message;
-    int status;
-};
-
-// The agent's texts are inserted as received, their control characters
-// written as `controls` says.
-RefusalWording wording(const AgentError& refusal, ControlCharacters controls);
 
 // Sends the request with AgentClient::send and returns every answer except a
-// refusal. A refusal, `unavailable` and `notResponding` end the process
-// through `fail`; any other error (among them `invalidResponse`) is passed on.
+// refusal. A refusal ends the process through `fail` with its row of
+// Refusals.hpp; `unavailable` and `notResponding` end it with the messages
+// above and status exitStatus::agentUnreachable; any other error (among them
+// `invalidResponse`) is passed on.
 AgentResponse request(const AgentRequest& request);
+
+// The same, with `encoded` the request's text as encode wrote it: sent as it
+// is (AgentClient::send).
+AgentResponse request(const AgentRequest& request, std::string encoded);
 
 }  // namespace morvessa

@@ -13,6 +13,7 @@
 #include "ArgumentParser/ValidationError.hpp"
 #include "MorvessaCLI/AgentClient.hpp"
 #include "MorvessaCLI/CommandDeclarations.hpp"
+#include "MorvessaCLI/ExitStatus.hpp"
 #include "MorvessaCLI/Fail.hpp"
 #include "MorvessaCLI/InheritedSignals.hpp"
 #include "MorvessaCLI/RequestStep.hpp"
@@ -82,7 +83,7 @@ namespace {
     int error = errno;
     for (char* copy : arguments) std::free(copy);
     fail("Can't run " + shownOnStandardError(unicode::repairedUTF8(command.front())) + ": " + std::strerror(error),
-         error == ENOENT ? 127 : 126);
+         error == ENOENT ? exitStatus::programNotFound : exitStatus::cannotRun);
 }
 
 // Builds the environment (process, env files, references) and starts the
@@ -94,8 +95,8 @@ void runRun(const argparse::ParsedValues& values) {
     const std::vector<std::string> command = values.all("command");
     applyEnvFiles(environment, values.all("envFiles"), command);
     refuseEnvironmentBeyondExec(environment, command);
-    resolveReferences(environment, [](const ItemReference::Parsed& reference) {
-        AgentResponse answer = request(AgentRequest::read(reference.item, reference.field));
+    resolveReferences(environment, [](const AgentRequest& read, std::string encoded) {
+        AgentResponse answer = request(read, std::move(encoded));
         const auto* value = answer.getIf<AgentResponse::Value>();
         if (!value) throw AgentClientError::invalidResponse();
         return value->text;

@@ -6,12 +6,12 @@
 #include <unordered_set>
 
 #include "CLIProtocol/MessageCoding.hpp"
+#include "MorvessaCLI/ExitStatus.hpp"
 #include "MorvessaCLI/Fail.hpp"
 #include "MorvessaCLI/Parsing/EnvFile.hpp"
 #include "MorvessaCLI/TerminalText.hpp"
 #include "MorvessaCLI/TextFile.hpp"
 #include "Unicode/Unicode.hpp"
-#include "XPC/Frames.hpp"
 
 #include <unistd.h>
 
@@ -67,7 +67,7 @@ bool settable(std::string_view name) {
 [[noreturn]] void failBeyondExec(const ExecRoom& room) {
     fail("The variables and the command are too large to start a program with: the system's limit for "
          "arguments and environment is " + std::to_string(room.total) + " bytes.",
-         1);
+         exitStatus::failure);
 }
 
 std::size_t commandCost(const std::vector<std::string>& command) {
@@ -85,9 +85,10 @@ void refuseEnvironmentBeyondExec(const EnvironmentMap& environment, const std::v
         if (!settable(name)) continue;
         const std::size_t length = name.size() + 1 + (looksLikeReference(value) ? 0 : value.size());
         if (length + 1 > room.oneString)
-            fail(name + "'s value is too long to start a program with: the system's limit for one variable is " +
+            fail(shownOnStandardError(name) +
+                     "'s value is too long to start a program with: the system's limit for one variable is " +
                      std::to_string(room.oneString) + " bytes.",
-                 1);
+                 exitStatus::failure);
         cost += stringCost(length);
     }
     if (cost > room.total) failBeyondExec(room);
@@ -108,7 +109,8 @@ void applyEnvFiles(EnvironmentMap& environment, const std::vector<std::string>& 
             text = readUTF8File(path, maximumEnvFileSize);
         } catch (const std::system_error& error) {
             // The name is opened as given, byte for byte, and quoted as text.
-            fail("Can't read " + shownOnStandardError(unicode::repairedUTF8(path)) + ": " + error.code().message(), 1);
+            fail("Can't read " + shownOnStandardError(unicode::repairedUTF8(path)) + ": " + error.code().message(),
+                 exitStatus::failure);
         }
         EnvFile::forEachAssignment(text, [&](std::string_view name, std::string_view value) {
             if (environment.insert_or_assign(std::string(name), std::string(value)).second && settable(name)) {
@@ -119,22 +121,7 @@ void applyEnvFiles(EnvironmentMap& environment, const std::vector<std::string>& 
     }
 }
 
-bool looksLikeReference(std::string_view value) {
-    const std::string prefix = std::string(ItemReference::scheme) + "://";
-    // Only the first characters can match, and lower-casing maps each
-    // scalar on its own: a few scalars more than the prefix has are enough,
-    // and a long value is not copied whole.
-    const std::string_view trimmed = unicode::trimmed(value);
-    std::string lower = unicode::lowercased(unicode::scalarPrefix(trimmed, prefix.size() + 16).value_or(trimmed));
-    if (!lower.starts_with(prefix)) return false;
-    // The prefix must end on a character boundary: "morvessa://" followed by a
-    // combining mark ends in "/" plus that mark, which is not "/". The prefix
-    // and the next few scalars are enough to tell.
-    auto characters = unicode::graphemes(std::string_view(lower).substr(0, prefix.size() + 16));
-    size_t length = 0;
-    for (size_t i = 0; i < characters.size() && length < prefix.size(); ++i) length += characters[i].size();
-    return length == prefix.size();
-}
+bool looksLikeReference(std::string_view value) { return ItemReference::hasScheme(unicode::trimmed(value)); }
 
 void resolveReferences(EnvironmentMap& environment, const ReferenceReader& read) {
     // Keyed by the raw value: values that differ in any character, blanks
@@ -147,20 +134,22 @@ void resolveReferences(EnvironmentMap& environment, const ReferenceReader& read)
         // agent is asked for an item and field it can match.
         const std::string repaired = unicode::isValidUTF8(value) ? std::string() : unicode::repairedUTF8(value);
         auto reference = ItemReference::parse(unicode::trimmed(repaired.empty() ? std::string_view(value) : repaired));
-        if (!reference) fail(shownOnStandardError(name) + " isn't a valid reference: " + shownOnStandardError(value), 64);
-        // A request that can't fit one frame can't reach the agent: it is not
-        // built, so that a value of any length costs no more than its text.
-        // Escapes only lengthen the item and field once written.
-        static const std::size_t requestFrame = encode(AgentRequest::read("", "")).size();
-        if (reference->item.size() + reference->field.size() > xpc::maxFrameLength - requestFrame)
-            fail(shownOnStandardError(name) + "'s reference is too long to ask Morvessa about.", 1);
+        if (!reference)
+            fail(shownOnStandardError(name) + " isn't a valid reference: " + shownOnStandardError(value),
+                 exitStatus::usage);
         auto cached = resolved.find(value);
         if (cached == resolved.end()) {
-            std::string text = read(*reference);
+            const AgentRequest request = AgentRequest::read(std::move(reference->item), std::move(reference->field));
+            // A request that can't fit one frame as sent can't reach the agent.
+            std::optional<std::string> encoded = encodeWithinOneFrame(request);
+            if (!encoded)
+                fail(shownOnStandardError(name) + "'s reference is too long to ask Morvessa about.",
+                     exitStatus::failure);
+            std::string text = read(request, std::move(*encoded));
             if (text.find('\0') != std::string::npos)
                 fail(shownOnStandardError(name) +
                          "'s value holds a NUL character, which an environment variable can't carry.",
-                     1);
+                     exitStatus::failure);
             cached = resolved.emplace(value, std::move(text)).first;
         }
         value = cached->second;

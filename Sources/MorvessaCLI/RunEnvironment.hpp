@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "CLIProtocol/AgentMessages.hpp"
 #include "CLIProtocol/ItemReference.hpp"
 
 namespace morvessa {
@@ -40,17 +41,19 @@ void applyEnvFiles(EnvironmentMap& environment, const std::vector<std::string>& 
 void refuseEnvironmentBeyondExec(const EnvironmentMap& environment, const std::vector<std::string>& command);
 
 // The reference test: the value, without the blanks of the trimming set around
-// it and in lower case, begins with the scheme and "://" as whole characters.
+// it, begins with the reference scheme (ItemReference::hasScheme).
 bool looksLikeReference(std::string_view value);
 
-// Asks the agent for the value a reference names.
-using ReferenceReader = std::function<std::string(const ItemReference::Parsed&)>;
+// Asks the agent for the value a reference names: `request` reads that item's
+// field, and `encoded` is its text as sent.
+using ReferenceReader = std::function<std::string(const AgentRequest& request, std::string encoded)>;
 
 // Replaces every value that passes the reference test by the value that
 // `read` returns for it. Each distinct raw value is read once. A value that
 // looks like a reference but does not parse ends the command with status 64;
-// a value from the agent that holds NUL, which no environment can carry,
-// ends it with status 1. No message shows a value read from the agent.
+// one whose request would not fit one frame as sent, or a value from the
+// agent that holds NUL, which no environment can carry, ends it with status
+// 1. No message shows a value read from the agent.
 void resolveReferences(EnvironmentMap& environment, const ReferenceReader& read);
 
 // Sets every entry in the process environment, as setenv with overwrite would

@@ -5,6 +5,7 @@
 #include "ArgumentParser/ParsedValues.hpp"
 #include "MorvessaCLI/AgentClient.hpp"
 #include "MorvessaCLI/CommandDeclarations.hpp"
+#include "MorvessaCLI/ExitStatus.hpp"
 #include "MorvessaCLI/Fail.hpp"
 #include "MorvessaCLI/RequestStep.hpp"
 #include "MorvessaCLI/SSHAgentSetting.hpp"
@@ -38,12 +39,14 @@ void runSSHAgent(const argparse::ParsedValues& values) {
     const auto* status = response.getIf<AgentResponse::Status>();
     if (status == nullptr) throw AgentClientError::invalidResponse();
     const std::optional<std::string>& socketPath = status->status.sshAuthSock;
-    if (!socketPath) fail("Morvessa's ssh-agent isn't running. Turn command-line access off and on again.", 1);
+    if (!socketPath)
+        fail("Morvessa's ssh-agent isn't running. Turn command-line access off and on again.", exitStatus::failure);
     // A path that ssh would read otherwise must not reach ~/.ssh/config: a
     // quotation mark or line feed in it would end the setting and start others.
     if (values.flag("config"))
         if (const auto refusal = sshConfigRefusal(*socketPath))
-            fail("The ssh-agent socket path can't be written in ~/.ssh/config: " + *refusal + ".", 1);
+            fail("The ssh-agent socket path can't be written in ~/.ssh/config: " + *refusal + ".",
+                 exitStatus::failure);
     // On a terminal a person reads the setting: the agent's path must not
     // drive the terminal. The escaped form is shown as it is, not quoted as
     // if its backslashes were the path's.

@@ -5,8 +5,6 @@
 
 #include <string>
 
-#include <nlohmann/json.hpp>
-
 #include "AgentFixture.hpp"
 #include "MorvessaCLI/AgentClient.hpp"
 
@@ -15,20 +13,17 @@ namespace {
 using morvessa::AgentClient;
 using morvessa::AgentRequest;
 using morvessa::AgentResponse;
-using nlohmann::json;
 
 std::string vault() {
-    const auto login = [](const char* id, const char* name, const char* username, json urls) {
-        return json{{"id", id},           {"name", name}, {"kind", "login"}, {"username", username},
-                    {"urls", urls},
-                    {"fields", {{{"name", "password"}, {"value", std::string(name) + " pw"}, {"secret", true}}}}};
+    const auto login = [](const char* id, const char* name, const char* username, const char* url) {
+        return testsupport::VaultItem{.id = id, .name = name, .username = username, .urls = {url},
+                                      .fields = {{"password", std::string(name) + " pw"}}};
     };
-    return json{{"account", "ada@example.com"},
-                {"items",
-                 {login("11111111-2222-4333-8444-555555555555", "Forge", "ada", {"https://forge.example/org"}),
-                  login("22222222-3333-4444-8555-666666666666", "Loopback", "lo", {"https://[::1]:8443"}),
-                  login("33333333-4444-4555-8666-777777777777", "Plain", "pl", {"http://plain.example"})}}}
-        .dump();
+    return testsupport::Vault{
+        .items = {login("11111111-2222-4333-8444-555555555555", "Forge", "ada", "https://forge.example/org"),
+                  login("22222222-3333-4444-8555-666666666666", "Loopback", "lo", "https://[::1]:8443"),
+                  login("33333333-4444-4555-8666-777777777777", "Plain", "pl", "http://plain.example")}}
+        .text();
 }
 
 // The user name of the login the agent gives for `url`, "notFound", or what else it answered.

@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "AgentFixture.hpp"
+#include "HostileItemNames.hpp"
 #include "NamedItemsVault.hpp"
 #include "Subprocess.hpp"
 #include "TmuxShell.hpp"
@@ -56,12 +57,6 @@ const Lines commandNames(subcommands.begin(), subcommands.end() - 1);
 const Lines kinds = {"login", "note", "card", "identity", "ssh-key"};
 const Lines operations = {"get", "store", "erase"};
 
-std::string readFile(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // One typed line: the text, the keys pressed after it, the command line
 // expected after them, the words listed on the screen in their order
@@ -196,7 +191,7 @@ protected:
             ADD_FAILURE() << shellName(shell) << ": the line was never written; screen:\n" << terminal.screen();
             return outcome;
         }
-        outcome.line = readFile(lineFile());
+        outcome.line = testsupport::readFile(lineFile());
         // The screen is read once it stays the same.
         std::string last = terminal.screen();
         TmuxShell::waitFor([&] {
@@ -393,23 +388,16 @@ std::vector<Row> fishRows() {
     return rows;
 }
 
-// Names that a shell would act on if they reached it unescaped. Each starts
-// with its own letter so that a prefix selects it alone; running any of them
-// creates a file named "pwned-<letter>" in the working directory.
-const Lines hostileNames = {
-    "q'uote\"d", "x\\back\\slash", "s$(touch pwned-s)", "t`touch pwned-t`", "u;touch pwned-u",
-    "w*?[ab]{c,d}~", "e$HOME", "n\ntouch pwned-n", "k\there",
-};
-
 // Each hostile name completed from its first letter and run: the command
 // asks for exactly that name. A name with a line feed reaches no shell as
 // one candidate (bash is never offered it; zsh and fish get its lines, and
 // the typed letter stays); bash and fish are never offered a name with a tab.
 std::vector<Row> hostileRows(Shell shell) {
     std::vector<Row> rows;
-    for (const std::string& name : hostileNames) {
+    for (const std::string& name : testsupport::hostileItemNames) {
         std::string asked = name;
-        if (name[0] == 'n' || (name[0] == 'k' && shell != Shell::zsh)) asked = name.substr(0, 1);
+        if (testsupport::holdsLineFeed(name) || (testsupport::holdsTab(name) && shell != Shell::zsh))
+            asked = name.substr(0, 1);
         rows.push_back({"morvessa item " + name.substr(0, 1), {"Tab"}, "", std::nullopt, asked});
     }
     return rows;
@@ -431,7 +419,7 @@ protected:
     }
 
     void checkHostile() const {
-        e2e::AgentFixture agent({.vault = testsupport::namedItemsVault(hostileNames)});
+        e2e::AgentFixture agent({.vault = testsupport::namedItemsVault(testsupport::hostileItemNames)});
         for (const Row& row : hostileRows(GetParam())) {
             SCOPED_TRACE(shellName(GetParam()) + ": " + row.typed);
             Outcome got = complete(GetParam(), agent, row);

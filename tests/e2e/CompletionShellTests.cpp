@@ -13,6 +13,7 @@
 
 
 #include "AgentFixture.hpp"
+#include "HostileItemNames.hpp"
 #include "NamedItemsVault.hpp"
 #include "Subprocess.hpp"
 
@@ -28,20 +29,7 @@ const Lines fields = {"username", "password", "totp",  "uri",         "notes",  
 const Lines subcommands = {"read", "get", "list", "item", "run", "git-credential", "ssh-agent", "status", "lock", "help"};
 const Lines kinds = {"login", "note", "card", "identity", "ssh-key"};
 
-// Names that a shell would act on if they reached it unescaped. Each starts
-// with its own letter so that a prefix selects it alone; running any of them
-// creates a file named "pwned-<letter>" in the working directory.
-const Lines hostileNames = {
-    "q'uote\"d",
-    "x\\back\\slash",
-    "s$(touch pwned-s)",
-    "t`touch pwned-t`",
-    "u;touch pwned-u",
-    "w*?[ab]{c,d}~",
-    "e$HOME",
-    "p\xE0\xB5\x8E;touch pwned-p",  // a prepended letter takes the ";" into its character
-    "n\ntouch pwned-n",
-};
+using testsupport::hostileItemNames;
 
 Lines lines(const std::string& text) {
     Lines out;
@@ -309,38 +297,44 @@ TEST_F(Completion, FishOffersSubcommandsOptionsValuesAndItemNames) {
 }
 
 TEST_F(Completion, HostileItemNamesNeverRunAnything) {
-    e2e::AgentFixture agent({.vault = testsupport::namedItemsVault(hostileNames)});
+    e2e::AgentFixture agent({.vault = testsupport::namedItemsVault(hostileItemNames)});
+    // No shell is offered a name with a line feed, bash and fish none with a tab.
+    Lines forBashAndFish, forZsh;
+    for (const std::string& name : hostileItemNames) {
+        if (testsupport::holdsLineFeed(name)) continue;
+        forZsh.push_back(name);
+        if (!testsupport::holdsTab(name)) forBashAndFish.push_back(name);
+    }
 
-    // bash: every word reads back as the name it stands for; the name with a
-    // line feed is not offered.
+    // bash: every word reads back as the name it stands for.
     for (bool withPackage : {false, true}) {
         ProcessResult r = bash(agent.runtimeDir(), {"morvessa", "item", ""}, withPackage, true);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(lines(r.out), Lines(hostileNames.begin(), hostileNames.end() - 1));
+        EXPECT_EQ(lines(r.out), forBashAndFish);
     }
 
     // zsh: each name alone, as zsh puts it on the line.
     Lines commandLines;
-    for (const std::string& name : hostileNames) commandLines.push_back("morvessa item " + name.substr(0, 1));
+    for (const std::string& name : forZsh) commandLines.push_back("morvessa item " + name.substr(0, 1));
     ProcessResult z = zsh(agent.runtimeDir(), commandLines);
     ASSERT_EQ(z.status, 0) << z.err;
     std::vector<Lines> got = answers(z.out);
     ASSERT_EQ(got.size(), commandLines.size()) << z.out;
-    for (size_t i = 0; i + 1 < hostileNames.size(); ++i) {
+    for (size_t i = 0; i < forZsh.size(); ++i) {
         std::string line = lineAfterTab(got[i]);
         ASSERT_EQ(line.rfind("morvessa item ", 0), 0u) << line;
         std::string word = line.substr(14);
         if (!word.empty() && word.back() == ' ') word.pop_back();
         ProcessResult back = testsupport::runProcess("/usr/bin/zsh", {"-f", "-c", "eval \"print -r -- $1\"", "zsh", word},
                                                      shellOptions(agent.runtimeDir()));
-        EXPECT_EQ(back.out, hostileNames[i] + "\n") << word;
+        EXPECT_EQ(back.out, forZsh[i] + "\n") << word;
     }
 
     // fish: the names as they are; fish quotes what it puts on the line.
     ProcessResult f = fish(agent.runtimeDir(), {"morvessa item "});
     EXPECT_EQ(f.status, 0) << f.err;
-    for (size_t i = 0; i + 1 < hostileNames.size(); ++i) EXPECT_THAT(lines(f.out), ::testing::Contains(hostileNames[i]));
+    for (const std::string& name : forBashAndFish) EXPECT_THAT(lines(f.out), ::testing::Contains(name));
 
     EXPECT_EQ(pwned(), Lines{});
 }

@@ -38,12 +38,6 @@ const std::string secondSecret = "second-secret-52f3aa81c6";
 using testsupport::ProcessOptions;
 using testsupport::ProcessResult;
 
-std::string readAll(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 std::string trimmedLine(std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
@@ -53,8 +47,8 @@ std::string trimmedLine(std::string text) {
 class CoreDump : public ::testing::Test {
 protected:
     void SetUp() override {
-        pattern_ = trimmedLine(readAll("/proc/sys/kernel/core_pattern"));
-        suidDumpable_ = trimmedLine(readAll("/proc/sys/fs/suid_dumpable"));
+        pattern_ = trimmedLine(testsupport::readFile("/proc/sys/kernel/core_pattern"));
+        suidDumpable_ = trimmedLine(testsupport::readFile("/proc/sys/fs/suid_dumpable"));
         char dir[] = "/tmp/morvessa-core-XXXXXX";
         ASSERT_NE(::mkdtemp(dir), nullptr);
         dir_ = dir;
@@ -169,7 +163,7 @@ TEST_F(CoreDump, SIGQUITWhileRunWaitsForItsSecondReadLeavesNoCoreHoldingTheFirst
     EXPECT_EQ(r.status, 128 + SIGQUIT) << r.err;
     EXPECT_FALSE(r.coreDumped);
     for (const auto& core : cores()) {
-        const std::string bytes = readAll(core);
+        const std::string bytes = testsupport::readFile(core);
         EXPECT_EQ(bytes.find(firstSecret), std::string::npos) << core << " holds the first secret";
         EXPECT_EQ(bytes.find(secondSecret), std::string::npos) << core << " holds the second secret";
     }
@@ -248,7 +242,7 @@ TEST_F(CoreDump, NoCommandLeavesACoreWhileItReadsItsInput) {
         EXPECT_EQ(r.status, 128 + SIGQUIT) << r.err;
         EXPECT_FALSE(r.coreDumped);
         for (const auto& core : cores()) {
-            EXPECT_EQ(readAll(core).find(password), std::string::npos) << core << " holds the password";
+            EXPECT_EQ(testsupport::readFile(core).find(password), std::string::npos) << core << " holds the password";
             std::filesystem::remove(core);
         }
         EXPECT_EQ(agent.connectionCount(), 0u);

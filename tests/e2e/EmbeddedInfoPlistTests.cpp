@@ -1,28 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "Bundle/PropertyListReader.hpp"
+#include "FileText.hpp"
 #include "MorvessaCLI/VersionText.hpp"
 #include "Subprocess.hpp"
-
-namespace {
-
-std::string fileBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
-}  // namespace
 
 // The tool's image carries the repository's property list: its version
 // option follows whatever the list says, not a copy kept elsewhere.
 TEST(EmbeddedInfoPlist, TheVersionFollowsTheRepositoryList) {
-  const auto info = bundle::infoDictionaryFromPropertyList(fileBytes(MORVESSA_SOURCE_DIR "/MorvessaCLI/Info.plist"));
+  const auto info =
+      bundle::infoDictionaryFromPropertyList(testsupport::readFile(MORVESSA_SOURCE_DIR "/MorvessaCLI/Info.plist"));
   ASSERT_TRUE(info);
   const std::string expected = morvessa::versionText(&*info);
   ASSERT_FALSE(expected.empty());

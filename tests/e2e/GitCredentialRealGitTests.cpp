@@ -16,21 +16,12 @@ namespace {
 using nlohmann::json;
 
 std::string vault() {
-    return json{{"account", "ada@example.com"},
-                {"items",
-                 {{{"id", "11111111-2222-4333-8444-555555555555"},
-                   {"name", "Forge"},
-                   {"kind", "login"},
-                   {"username", "ada"},
-                   {"urls", {"https://forge.example"}},
-                   {"fields", {{{"name", "password"}, {"value", "forge pw=1"}, {"secret", true}}}}},
-                  {{"id", "22222222-3333-4444-8555-666666666666"},
-                   {"name", "Loopback"},
-                   {"kind", "login"},
-                   {"username", "lo"},
-                   {"urls", {"https://[::1]"}},
-                   {"fields", {{{"name", "password"}, {"value", "lo pw"}, {"secret", true}}}}}}}}
-        .dump();
+    return testsupport::Vault{
+        .items = {{.id = "11111111-2222-4333-8444-555555555555", .name = "Forge", .username = "ada",
+                   .urls = {"https://forge.example"}, .fields = {{"password", "forge pw=1"}}},
+                  {.id = "22222222-3333-4444-8555-666666666666", .name = "Loopback", .username = "lo",
+                   .urls = {"https://[::1]"}, .fields = {{"password", "lo pw"}}}}}
+        .text();
 }
 
 // git with morvessa (found through the test's agent) as its helper.

@@ -23,20 +23,15 @@ const std::string repositoryURL = "proto://server/org/repo.git";
 // Two logins for "server" and one for "solo.example"; nobody logged in when `account` is false.
 // The agent matches a website only for its own scheme.
 std::string vault(bool account = true) {
-    json items = json::array({
-        {{"id", "6F0A1C4E-2B7D-4E58-9A31-0C5D8E7F1A2B"}, {"name", "Work"}, {"kind", "login"}, {"username", "jo"},
-         {"urls", {"https://server", "proto://server"}},
-         {"fields", {{{"name", "password"}, {"value", "work-pw"}, {"secret", true}}}}},
-        {{"id", "0B1C2D3E-4F50-4617-8829-3A4B5C6D7E8F"}, {"name", "Home"}, {"kind", "login"},
-         {"urls", {"https://server", "proto://server"}},
-         {"fields", {{{"name", "password"}, {"value", "home-pw"}, {"secret", true}}}}},
-        {{"id", "11111111-2222-4333-8444-555555555555"}, {"name", "Solo"}, {"kind", "login"}, {"username", "ada"},
-         {"urls", {"https://solo.example"}},
-         {"fields", {{{"name", "password"}, {"value", "solo pw = \xC3\xA9"}, {"secret", true}}}}},
-    });
-    json document = {{"items", items}};
-    if (account) document["account"] = "ada@example.com";
-    return document.dump();
+    testsupport::Vault vault{
+        .items = {{.id = "6F0A1C4E-2B7D-4E58-9A31-0C5D8E7F1A2B", .name = "Work", .username = "jo",
+                   .urls = {"https://server", "proto://server"}, .fields = {{"password", "work-pw"}}},
+                  {.id = "0B1C2D3E-4F50-4617-8829-3A4B5C6D7E8F", .name = "Home",
+                   .urls = {"https://server", "proto://server"}, .fields = {{"password", "home-pw"}}},
+                  {.id = "11111111-2222-4333-8444-555555555555", .name = "Solo", .username = "ada",
+                   .urls = {"https://solo.example"}, .fields = {{"password", "solo pw = \xC3\xA9"}}}}};
+    if (!account) vault.account.reset();
+    return vault.text();
 }
 
 ProcessResult helper(const e2e::AgentFixture& agent, const std::string& operation, const std::string& input,
@@ -180,13 +175,15 @@ TEST(GitCredential, NothingIsAskedWithoutAProtocolAndHost) {
         "protocol=proto\nhost=\n\n",
         "protocol=proto\r\nhost=server\r\n\r\n",
         " protocol = proto\nhost=server\n\n",
+        // Without a host, however long the rest: no URL, so nothing to ask.
+        "protocol=https\npath=" + std::string(17 << 20, 'p') + "\n\n",
     };
     for (const auto& input : inputs) {
         e2e::AgentFixture agent({.vault = vault()});
         const ProcessResult result = helper(agent, "get", input);
-        EXPECT_EQ(result.status, 0) << input;
-        EXPECT_EQ(result.out + result.err, "") << input;
-        EXPECT_EQ(agent.connectionCount(), 0u) << input;
+        EXPECT_EQ(result.status, 0) << input.substr(0, 40);
+        EXPECT_EQ(result.out + result.err, "") << input.substr(0, 40);
+        EXPECT_EQ(agent.connectionCount(), 0u) << input.substr(0, 40);
     }
 }
 
@@ -219,6 +216,28 @@ TEST(GitCredential, AHostOrProtocolThatReadsAsAnotherSiteIsNotAskedAbout) {
         EXPECT_EQ(result.out, "") << c.input;
         EXPECT_EQ(result.err, c.err) << c.input;
         EXPECT_EQ(agent.connectionCount(), 0u) << c.input;
+    }
+}
+
+// A request longer than one frame can't reach the agent: what counts is its
+// length as sent, where each control character is written as six bytes.
+TEST(GitCredential, ADescriptionTooLongForOneFrameAsSentIsNotAskedAbout) {
+    const std::string warning = "morvessa: The repository's description is too long to ask Morvessa about.\n";
+    struct Case { const char* name; std::string input; };
+    const Case cases[] = {
+        {"a path longer than a frame", "protocol=https\nhost=server\npath=" + std::string(17 << 20, 'p') + "\n\n"},
+        {"a path of control characters, a frame once escaped",
+         "protocol=https\nhost=server\npath=" + std::string(3 << 20, '\x01') + "\n\n"},
+        {"a user name of control characters",
+         "protocol=https\nhost=server\nusername=" + std::string(3 << 20, '\x1f') + "\n\n"},
+    };
+    for (const auto& c : cases) {
+        e2e::AgentFixture agent({.vault = vault()});
+        const ProcessResult result = helper(agent, "get", c.input, std::chrono::seconds(120));
+        EXPECT_EQ(result.status, 0) << c.name;
+        EXPECT_EQ(result.out, "") << c.name;
+        EXPECT_EQ(result.err, warning) << c.name;
+        EXPECT_EQ(agent.connectionCount(), 0u) << c.name;
     }
 }
 

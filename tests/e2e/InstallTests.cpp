@@ -9,7 +9,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -65,12 +64,6 @@ std::vector<Lines> offeredPerLine(const std::string& text) {
     return all;
 }
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class Installed : public ::testing::Test {
 protected:
@@ -138,7 +131,7 @@ TEST_F(Installed, PutsTheToolAndTheScriptsUnderThePrefixAndNothingElse) {
         ProcessResult generated =
             testsupport::runProcess((prefix() / installedTool).string(), {"--generate-completion-script", shell});
         ASSERT_EQ(generated.status, 0) << generated.err;
-        EXPECT_EQ(readFile(prefix() / script), generated.out) << shell;
+        EXPECT_EQ(testsupport::readFile(prefix() / script), generated.out) << shell;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "AgentFixture.hpp"
+#include "NamedItemsVault.hpp"
 #include "Subprocess.hpp"
 
 namespace {
@@ -17,16 +18,7 @@ using testsupport::ProcessOptions;
 using testsupport::ProcessResult;
 using Words = std::vector<std::string>;
 
-std::string vault() {
-    nlohmann::json items = nlohmann::json::array();
-    int n = 0;
-    for (const char* name : {"GitHub", "gitlab", "Bank", "My Site", "GitHub", "tab\there"}) {
-        char id[37];
-        std::snprintf(id, sizeof id, "00000000-0000-4000-8000-%012d", ++n);
-        items.push_back({{"id", id}, {"name", name}, {"kind", "login"}, {"fields", nlohmann::json::array()}});
-    }
-    return nlohmann::json{{"account", "ada@example.com"}, {"items", items}}.dump();
-}
+std::string vault() { return testsupport::namedItemsVault({"GitHub", "gitlab", "Bank", "My Site", "GitHub", "tab\there"}); }
 
 ProcessResult callBack(const std::string& runtimeDir, const Words& words, const std::string& shell = "") {
     ProcessOptions options;

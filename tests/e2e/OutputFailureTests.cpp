@@ -6,8 +6,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,10 +75,7 @@ Ending runWithOutput(const e2e::AgentFixture& agent, const Strings& args, Output
     }
     ending.exited = WIFEXITED(waitStatus);
     ending.status = ending.exited ? WEXITSTATUS(waitStatus) : WTERMSIG(waitStatus);
-    std::ifstream file(errPath, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    ending.err = text.str();
+    ending.err = testsupport::readFile(errPath);
     return ending;
 }
 

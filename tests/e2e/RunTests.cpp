@@ -30,20 +30,14 @@ const std::string abValue = "value of a/b";
 const std::vector<std::string> secrets = {token, abValue, "x-nul-secret"};
 
 std::string vault() {
-    auto item = [](std::string id, std::string name, std::vector<std::pair<std::string, std::string>> fields) {
-        nlohmann::json list = nlohmann::json::array();
-        for (auto& [field, value] : fields) list.push_back({{"name", field}, {"value", value}, {"secret", true}});
-        return nlohmann::json{{"id", id}, {"name", name}, {"kind", "login"}, {"fields", list}};
-    };
-    nlohmann::json document = {
-        {"account", "ada@example.com"},
-        {"authorizedForSeconds", 600},
-        {"items",
-         {item("6F1C2A4E-9B3D-4E27-8C15-2D7A0B9E4F31", "GitHub", {{"token", token}}),
-          item("0D8E5B71-3C4A-4F9E-A2B6-71E4C8D90A52", "a", {{"b", abValue}}),
-          item("B2A7C9D4-1E6F-4A83-9D5C-3F8E2B7A6C14", "nul", {{"v", std::string("x-nul-secret\0tail", 17)}})}},
-    };
-    return document.dump();
+    return testsupport::Vault{
+        .authorizedForSeconds = 600,
+        .items = {{.id = "6F1C2A4E-9B3D-4E27-8C15-2D7A0B9E4F31", .name = "GitHub", .fields = {{"token", token}}},
+                  {.id = "0D8E5B71-3C4A-4F9E-A2B6-71E4C8D90A52", .name = "a", .fields = {{"b", abValue}}},
+                  {.id = "B2A7C9D4-1E6F-4A83-9D5C-3F8E2B7A6C14",
+                   .name = "nul",
+                   .fields = {{"v", std::string("x-nul-secret\0tail", 17)}}}}}
+        .text();
 }
 
 // The variables that `env` prints, one "NAME=value" per line.
@@ -144,6 +138,9 @@ TEST_F(Run, FailuresEndTheCommandAndStartNothing) {
     std::filesystem::create_directory(agent.runtimeDir() + "/dir.env");
     std::string dir = agent.runtimeDir() + "/dir.env";
     std::string missing = agent.runtimeDir() + "/missing.env";
+    // Well within one frame as text, six times as long once written as JSON
+    // (each U+0001 as "\u0001"): longer than one frame as sent.
+    std::string escaped = envFile("escaped.env", "LONG=morvessa://item/" + std::string(3 << 20, '\x01') + "\n");
     struct Case {
         std::vector<std::string> files;
         std::map<std::string, std::string> environment;
@@ -170,6 +167,7 @@ TEST_F(Run, FailuresEndTheCommandAndStartNothing) {
          0},
         {{}, {{"NUL", "morvessa://nul/v"}}, {}, 1,
          "morvessa: NUL's value holds a NUL character, which an environment variable can't carry.\n", 1},
+        {{escaped}, {}, {}, 1, "morvessa: LONG's reference is too long to ask Morvessa about.\n", 0},
     };
     for (const auto& c : cases) {
         e2e::AgentFixture own({.vault = vault(), .misbehaviours = c.misbehaviours});

@@ -14,20 +14,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <nlohmann/json.hpp>
-
 #include "AgentFixture.hpp"
 #include "Subprocess.hpp"
 
 namespace {
 
-using nlohmann::json;
 using testsupport::ProcessResult;
 
 std::string vaultWithSocket(const std::optional<std::string>& socketPath) {
-    json document = {{"account", "ada@example.com"}, {"items", json::array()}};
-    if (socketPath) document["sshAuthSock"] = *socketPath;
-    return document.dump();
+    return testsupport::Vault{.sshAuthSock = socketPath}.text();
 }
 
 testsupport::ProcessOptions pointedAt(const e2e::AgentFixture& agent) {

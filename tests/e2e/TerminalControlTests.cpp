@@ -45,24 +45,19 @@ const std::string secondID = "1A2B3C4D-5E6F-4A7B-8C9D-0E1F2A3B4C5D";
 // Two logins with the same hostile name for the same site, hostile user
 // names, field names and values, account and SSH socket.
 std::string hostileVault() {
-    json first = {{"id", firstID},
-                  {"name", "Forge" + title.raw},
-                  {"kind", "login"},
-                  {"username", "ada" + clipboard.raw},
-                  {"urls", {"https://forge.example"}},
-                  {"fields",
-                   {{{"name", "pass" + clear.raw}, {"value", "v" + csi.raw + ordinary.raw}, {"secret", true}},
-                    {{"name", ordinary.raw}, {"value", clipboard.raw + "\n" + title.raw}, {"secret", false}}}}};
-    json second = {{"id", secondID},
-                   {"name", "Forge" + title.raw},
-                   {"kind", "login"},
-                   {"username", csi.raw},
-                   {"urls", {"https://forge.example"}},
-                   {"fields", json::array()}};
-    return json{{"account", "ada" + title.raw + "@example.com"},
-                {"sshAuthSock", "/tmp/agent" + clear.raw + ".sock"},
-                {"items", {first, second}}}
-        .dump();
+    const testsupport::VaultItem first{
+        .id = firstID,
+        .name = "Forge" + title.raw,
+        .username = "ada" + clipboard.raw,
+        .urls = {"https://forge.example"},
+        .fields = {{"pass" + clear.raw, "v" + csi.raw + ordinary.raw},
+                   {ordinary.raw, clipboard.raw + "\n" + title.raw, false}}};
+    const testsupport::VaultItem second{
+        .id = secondID, .name = "Forge" + title.raw, .username = csi.raw, .urls = {"https://forge.example"}};
+    return testsupport::Vault{.account = "ada" + title.raw + "@example.com",
+                              .sshAuthSock = "/tmp/agent" + clear.raw + ".sock",
+                              .items = {first, second}}
+        .text();
 }
 
 std::string failureReply(const std::string& requestCase, const json& refusal) {

@@ -11,7 +11,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -27,12 +26,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "FileText.hpp"
+#include "VaultBuilder.hpp"
+
 extern char** environ;
 
 namespace e2e {
 
 struct AgentOptions {
-    // The vault file's text; empty: the sample vault that ships with the agent.
+    // The vault file's text (testsupport::Vault writes one); empty: the
+    // sample vault that ships with the agent.
     std::string vault{};
     // Rules "CASE=MODE" (see Agent/README.md), e.g. "read=never", "*=close".
     std::vector<std::string> misbehaviours{};
@@ -48,7 +51,7 @@ public:
         char pattern[] = "/tmp/morvessa-e2e-XXXXXX";
         if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp failed");
         dir_ = pattern;
-        writeFile(vaultPath(), options.vault.empty() ? sampleVault() : options.vault);
+        testsupport::writeFile(vaultPath(), options.vault.empty() ? sampleVault() : options.vault);
         start(options);
     }
 
@@ -62,7 +65,7 @@ public:
     AgentFixture& operator=(const AgentFixture&) = delete;
 
     // The sample vault that ships with the agent.
-    static std::string sampleVault() { return readFile(std::string(MORVESSA_SOURCE_DIR) + "/Agent/sample-vault.json"); }
+    static std::string sampleVault() { return testsupport::readFile(std::string(MORVESSA_SOURCE_DIR) + "/Agent/sample-vault.json"); }
 
     const std::string& runtimeDir() const { return dir_; }
     std::string socketPath() const { return dir_ + "/" + serviceName; }
@@ -86,7 +89,7 @@ public:
     // Every line of the agent's log so far, parsed.
     std::vector<nlohmann::json> log() const {
         std::vector<nlohmann::json> events;
-        std::istringstream lines(readFile(logPath()));
+        std::istringstream lines(testsupport::readFile(logPath()));
         for (std::string line; std::getline(lines, line);) {
             if (!line.empty()) events.push_back(nlohmann::json::parse(line));
         }
@@ -123,7 +126,7 @@ public:
     }
 
     // What the agent wrote on standard error (its reasons for failing to start).
-    std::string agentErrors() const { return readFile(dir_ + "/agent.stderr"); }
+    std::string agentErrors() const { return testsupport::readFile(dir_ + "/agent.stderr"); }
 
     void stop() {
         if (pid_ <= 0) return;
@@ -138,21 +141,8 @@ private:
     std::string dir_;
     pid_t pid_ = -1;
 
-    static std::string readFile(const std::string& path) {
-        std::ifstream file(path, std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        return text.str();
-    }
-
-    static void writeFile(const std::string& path, const std::string& text) {
-        std::ofstream file(path, std::ios::binary);
-        file << text;
-    }
-
     void start(const AgentOptions& options) {
         std::string binary = MORVESSA_AGENT_BIN;
-        if (binary.empty()) throw std::runtime_error("morvessa-agent was not built");
         std::vector<std::string> args = {binary, "--vault", vaultPath(), "--log", logPath()};
         for (const auto& rule : options.misbehaviours) {
             args.push_back("--on");

@@ -9,10 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "AgentFixture.hpp"
 #include "Subprocess.hpp"
+#include "VaultBuilder.hpp"
 
 namespace e2e {
 
@@ -28,10 +27,9 @@ inline constexpr const char* valuesItemID = "5A0C3E2B-7D14-4F86-9B21-C3E8D6A4F01
 // A vault with a logged-in account and one login item "Values" whose fields
 // hold the given (name, value) pairs, all secret.
 inline std::string vaultWithValues(const std::vector<std::pair<std::string, std::string>>& fields) {
-    nlohmann::json item = {{"id", valuesItemID}, {"name", "Values"}, {"kind", "login"}, {"fields", nlohmann::json::array()}};
-    for (const auto& [name, value] : fields) item["fields"].push_back({{"name", name}, {"value", value}, {"secret", true}});
-    nlohmann::json vault = {{"account", "ada@example.com"}, {"authorizedForSeconds", 600}, {"items", {item}}};
-    return vault.dump();
+    testsupport::VaultItem item{.id = valuesItemID, .name = "Values"};
+    for (const auto& [name, value] : fields) item.fields.push_back({name, value});
+    return testsupport::Vault{.authorizedForSeconds = 600, .items = {item}}.text();
 }
 
 }  // namespace e2e

@@ -79,3 +79,24 @@ TEST(ItemReference, Rejected) {
     EXPECT_EQ(parse(reference), std::nullopt) << reference;
   }
 }
+
+// The scheme test alone, which `run` also makes on its trimmed values: only
+// the start counts, whole characters, any letter case.
+TEST(ItemReference, HasScheme) {
+  const struct {
+    std::string text;
+    bool scheme;
+  } cases[] = {
+      {"morvessa://", true},
+      {"MorVessa://GitHub", true},
+      {"morvessa:///", true},
+      {"morvessa://\xFF", true},
+      {"morvessa://\xCC\x81" "a/b", false},  // the mark joins the "/"
+      {" morvessa://a/b", false},
+      {"morvessa:/", false},
+      {"morvessa", false},
+      {"xmorvessa://a/b", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(morvessa::ItemReference::hasScheme(c.text), c.scheme) << c.text;
+}

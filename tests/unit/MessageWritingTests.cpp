@@ -6,6 +6,7 @@
 #include <string>
 
 #include "CLIProtocol/MessageCoding.hpp"
+#include "XPC/Frames.hpp"
 
 using namespace morvessa;
 using nlohmann::json;
@@ -111,4 +112,36 @@ TEST(MessageWriting, WriterErrorsPassOn) {
   EXPECT_THROW(encode(AgentRequest::read("\xFF", "x")), json::type_error);
   // A date that is not a number has no JSON form either; it is not written as null.
   EXPECT_THROW(encode(AgentResponse::status(AgentStatus({}, Date{NAN}, {}))), std::domain_error);
+}
+
+// The limit is the frame's, counted on the text as sent: escapes count, and a
+// request that fits is the very text that encode writes.
+TEST(MessageWriting, ARequestFitsOneFrameByItsTextAsSent) {
+  const std::size_t frame = xpc::maxFrameLength;
+  const std::size_t readFrame = encode(AgentRequest::read("", "x")).size();
+  const std::size_t credentialFrame = encode(AgentRequest::credential("", "")).size();
+  struct Case {
+    const char* name;
+    AgentRequest request;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"exactly one frame", AgentRequest::read(std::string(frame - readFrame, 'a'), "x"), true},
+      {"one byte more", AgentRequest::read(std::string(frame - readFrame + 1, 'a'), "x"), false},
+      {"slashes, two bytes each as sent", AgentRequest::read(std::string((frame - readFrame) / 2 + 1, '/'), "x"),
+       false},
+      {"control characters, six bytes each as sent",
+       AgentRequest::read(std::string((frame - readFrame) / 6 + 1, '\x01'), "x"), false},
+      {"control characters that fit", AgentRequest::read(std::string((frame - readFrame) / 6, '\x01'), "x"), true},
+      {"the user name counts", AgentRequest::credential("", std::string((frame - credentialFrame) / 6 + 1, '\x1f')),
+       false},
+      {"texts longer than a frame", AgentRequest::credential(std::string(frame, 'u'), "x"), false},
+      {"a request without texts", AgentRequest::status(), true},
+  };
+  for (const Case& c : cases) {
+    const std::optional<std::string> sent = encodeWithinOneFrame(c.request);
+    EXPECT_EQ(sent.has_value(), c.fits) << c.name;
+    if (sent) EXPECT_EQ(*sent, encode(c.request)) << c.name;
+  }
+  EXPECT_THROW(encodeWithinOneFrame(AgentRequest::read("\xFF", "x")), json::type_error);
 }

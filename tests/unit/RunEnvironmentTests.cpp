@@ -11,12 +11,14 @@
 #include <unistd.h>
 
 #include "ArgumentParser/ExitCode.hpp"
+#include "CLIProtocol/MessageCoding.hpp"
 #include "MorvessaCLI/RunEnvironment.hpp"
 
 extern char** environ;
 
 namespace {
 
+using morvessa::AgentRequest;
 using morvessa::EnvironmentMap;
 using morvessa::ItemReference::Parsed;
 
@@ -87,9 +89,12 @@ TEST(RunEnvironment, ResolvesEachDistinctRawValueOnce) {
         {"I", "\xFF morvessa://a/b"},
     };
     std::vector<Parsed> reads;
-    morvessa::resolveReferences(environment, [&](const Parsed& reference) {
-        reads.push_back(reference);
-        return "[" + reference.item + "|" + reference.field + "]";
+    morvessa::resolveReferences(environment, [&](const AgentRequest& request, std::string encoded) {
+        const auto& read = *request.getIf<AgentRequest::Read>();
+        // What is sent is the request's own text.
+        EXPECT_EQ(encoded, morvessa::encode(request));
+        reads.push_back({read.item, read.field});
+        return "[" + read.item + "|" + read.field + "]";
     });
     EXPECT_EQ(reads.size(), 5u);
     // Bytes that are not UTF-8 reach the agent as U+FFFD, and stay as they are
@@ -104,7 +109,7 @@ TEST(RunEnvironment, ResolvesEachDistinctRawValueOnce) {
 
 TEST(RunEnvironment, ValueFromAgentIsUsedExactly) {
     EnvironmentMap environment = {{"A", " morvessa://a/b "}};
-    morvessa::resolveReferences(environment, [](const Parsed&) { return std::string("  x\ny\t"); });
+    morvessa::resolveReferences(environment, [](const AgentRequest&, std::string) { return std::string("  x\ny\t"); });
     EXPECT_EQ(environment.at("A"), "  x\ny\t");
 }
 
@@ -127,7 +132,7 @@ TEST(RunEnvironment, FailuresNameTheVariableAndShowNoSecret) {
         EnvironmentMap environment = c.environment;
         int reads = 0;
         auto [status, message] = failureOf([&] {
-            morvessa::resolveReferences(environment, [&](const Parsed&) {
+            morvessa::resolveReferences(environment, [&](const AgentRequest&, std::string) {
                 ++reads;
                 return c.secret;
             });

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "Bundle/PropertyListReader.hpp"
 #include "CLIProtocol/AgentConnection.hpp"
+#include "FileText.hpp"
 #include "MorvessaCLI/VersionText.hpp"
 
 namespace {
@@ -16,13 +15,6 @@ std::string plist(const std::string& entries) {
 }
 
 const std::string shortVersion = "<key>CFBundleShortVersionString</key><string>2.98.0</string>";
-
-std::string fileBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
 
 }  // namespace
 
@@ -60,7 +52,7 @@ TEST(VersionText, PropertyListsThatHoldNoDictionary) {
 }
 
 TEST(VersionText, RepositoryPropertyList) {
-  auto info = bundle::infoDictionaryFromPropertyList(fileBytes(MORVESSA_SOURCE_DIR "/MorvessaCLI/Info.plist"));
+  auto info = bundle::infoDictionaryFromPropertyList(testsupport::readFile(MORVESSA_SOURCE_DIR "/MorvessaCLI/Info.plist"));
   ASSERT_TRUE(info);
   EXPECT_EQ(morvessa::versionText(&*info), "2.98.0 (190)");
   EXPECT_EQ(info->text("CFBundleIdentifier"), std::string(morvessa::AgentService::cliIdentifier));
@@ -83,7 +75,7 @@ TEST(VersionText, ReadsTheEmbeddedPropertyList) {
   EXPECT_EQ(info, bundle::mainInfoDictionary());
 
   const auto expected =
-      bundle::infoDictionaryFromPropertyList(fileBytes(MORVESSA_SOURCE_DIR "/tests/unit/data/Tricky-Info.plist"));
+      bundle::infoDictionaryFromPropertyList(testsupport::readFile(MORVESSA_SOURCE_DIR "/tests/unit/data/Tricky-Info.plist"));
   ASSERT_TRUE(expected);
   ASSERT_EQ(info->size(), expected->size());
   for (std::size_t i = 0; i < info->size(); ++i) {

@@ -50,7 +50,7 @@ constexpr std::string_view internalError = "An unexpected internal error occurre
 // there: help, a script or a dump that went nowhere (a closed descriptor, a
 // full disk) is a failure, not a success. Returns the exit status.
 int answerOnStandardOutput(const std::string& text) {
-    if (text.empty()) return 0;
+    if (text.empty()) return successStatus;
     // errno is read only right after a call that failed: a call that
     // succeeds may leave an unrelated value behind (stdio asks whether the
     // stream is a terminal).
@@ -61,10 +61,10 @@ int answerOnStandardOutput(const std::string& text) {
         errno = 0;
         if (std::fputc('\n', stdout) == EOF || std::fflush(stdout) != 0) error = errno;
     }
-    if (error == 0 && !std::ferror(stdout)) return 0;
+    if (error == 0 && !std::ferror(stdout)) return successStatus;
     std::clearerr(stdout);
     report("Error: Can't write to standard output: " + std::generic_category().message(error != 0 ? error : EIO));
-    return 1;
+    return errorStatus;
 }
 
 int answer(const CommandDeclaration& root, const std::vector<std::string>& words,
@@ -90,24 +90,24 @@ int answer(const CommandDeclaration& root, const std::vector<std::string>& words
                 candidates = completionCandidates(root, texts, environment);
             } catch (const ParseError& error) {
                 report(errorReport(error, {&root}));
-                return 64;
+                return usageStatus;
             }
             return answerOnStandardOutput(candidates);
         }
         case ParseOutcome::Kind::error:
             report(errorReport(outcome.error, outcome.path));
-            return 64;
+            return usageStatus;
         case ParseOutcome::Kind::run:
             try {
                 outcome.path.back()->run(outcome.values);
             } catch (const ValidationError& error) {
                 // Errors out of a command's run are reported for the root.
                 report(errorReport(ParseError{error.message(), nullptr}, {&root}));
-                return 64;
+                return usageStatus;
             }
-            return 0;
+            return successStatus;
     }
-    return 0;
+    return successStatus;
 }
 
 }  // namespace
@@ -123,19 +123,19 @@ int execute(const CommandDeclaration& root, const std::vector<std::string>& word
         return exit.status;
     } catch (const std::bad_alloc&) {
         writeErrorLine("Error: ", outOfMemoryText);
-        return 1;
+        return errorStatus;
     } catch (const DescribedError& error) {
         report("Error: ", error.what());
-        return 1;
+        return errorStatus;
     } catch (const std::system_error& error) {
         // The system's own description of what failed.
         report("Error: ", error.what());
-        return 1;
+        return errorStatus;
     } catch (...) {
         // A library's or the runtime's text means nothing to the user, and
         // may quote what it choked on.
         report("Error: ", internalError);
-        return 1;
+        return errorStatus;
     }
 }
 
