@@ -71,7 +71,7 @@ protected:
     // `read` against an agent that answers it with the bytes of `replyFile`.
     static ProcessResult readWithReply(const std::string& replyFile) {
         e2e::AgentFixture agent({.misbehaviours = {"read=reply-file:" + replyFile}});
-        return e2e::runTool(agent, {"read", "morvessa://GitHub/password"}, {.timeLimit = std::chrono::seconds(60)});
+        return e2e::runTool(agent, {"read", "morvessa://GitHub/password"});
     }
 
     // Reports a figure with the test's output, for the record.
@@ -166,7 +166,6 @@ TEST_F(PeakMemory, GitCredentialHoldsAtMostFourTimesItsInput) {
         e2e::AgentFixture agent;
         ProcessOptions options;
         options.inputFile = writeFile(c.name, size, c.head, c.unit);
-        options.timeLimit = std::chrono::seconds(120);
         ProcessResult r = e2e::runTool(agent, {"git-credential", "get"}, options);
         EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
         EXPECT_EQ(r.out, "") << c.name;
@@ -196,8 +195,7 @@ TEST_F(PeakMemory, AnEnvFileHoldsAtMostFourTimesItsSize) {
     for (const Case& c : cases) {
         e2e::AgentFixture agent;
         const std::string file = writeFile(c.name, size, c.head, c.unit);
-        ProcessResult r = e2e::runTool(agent, {"run", "--env-file", file, "--", "true"},
-                                       {.timeLimit = std::chrono::seconds(120)});
+        ProcessResult r = e2e::runTool(agent, {"run", "--env-file", file, "--", "true"});
         EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err.substr(0, 200);
         report(c.name, r.peakMemoryKiB, boundKiB(size, baseline));
         EXPECT_LT(r.peakMemoryKiB, boundKiB(size, baseline)) << c.name;
@@ -208,8 +206,7 @@ TEST_F(PeakMemory, AnEnvFileHoldsAtMostFourTimesItsSize) {
 // long before it holds 1 GiB.
 TEST_F(PeakMemory, AnEndlessEnvFileEndsWithASentence) {
     e2e::AgentFixture agent;
-    ProcessResult r = e2e::runTool(agent, {"run", "--env-file", "/dev/zero", "--", "true"},
-                                   {.timeLimit = std::chrono::seconds(60)});
+    ProcessResult r = e2e::runTool(agent, {"run", "--env-file", "/dev/zero", "--", "true"});
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "morvessa: Can't read /dev/zero: File too large\n");

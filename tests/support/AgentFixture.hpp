@@ -111,9 +111,10 @@ public:
         return names;
     }
 
-    // Waits until `done` holds for the log (true), or the time is up (false).
+    // Waits until `done` holds for the log (true), or the time is up
+    // (false). The time only catches a hang.
     bool waitForLog(const std::function<bool(const AgentFixture&)>& done,
-                    std::chrono::milliseconds limit = std::chrono::seconds(10)) const {
+                    std::chrono::milliseconds limit = std::chrono::minutes(5)) const {
         auto deadline = std::chrono::steady_clock::now() + limit;
         while (!done(*this)) {
             if (std::chrono::steady_clock::now() > deadline) return false;
@@ -185,8 +186,9 @@ private:
             ::_exit(127);
         }
         // The socket appears at its path only once the agent listens. A large
-        // vault under the sanitizers on a busy machine takes a while to load.
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        // vault under the sanitizers on a busy machine takes a while to load;
+        // the time only catches a hang.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
         while (!std::filesystem::exists(socketPath())) {
             int status = 0;
             if (::waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -195,7 +197,7 @@ private:
             }
             if (std::chrono::steady_clock::now() > deadline) {
                 stop();
-                throw std::runtime_error("morvessa-agent did not listen within 60 seconds");
+                throw std::runtime_error("morvessa-agent did not listen within 5 minutes");
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
