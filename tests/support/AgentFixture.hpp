@@ -83,10 +83,14 @@ public:
     // Points this process at the agent, for tests that call the client in-process.
     void useInThisProcess() const { ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1); }
 
-    // Every line of the agent's log so far, parsed.
+    // Every line of the agent's log so far, parsed. The agent may be writing
+    // a line at this moment, and a reader can see part of a write: a last
+    // line without its line feed is left for the next reading.
     std::vector<nlohmann::json> log() const {
         std::vector<nlohmann::json> events;
-        std::istringstream lines(readFile(logPath()));
+        std::string text = readFile(logPath());
+        text.erase(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+        std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);) {
             if (!line.empty()) events.push_back(nlohmann::json::parse(line));
         }
