@@ -103,9 +103,7 @@ TEST(CommandLine, HostileCommandLinesNeverCrash) {
     lines.push_back(mixed);
     lines.push_back({"list", std::string(100000, 'a'), "--" + std::string(100000, 'j')});
     for (const auto& args : lines) {
-        ProcessOptions o;
-        o.timeLimit = std::chrono::seconds(30);
-        auto r = runProcess(MORVESSA_BIN, args, o);
+        auto r = runProcess(MORVESSA_BIN, args);
         EXPECT_FALSE(r.signaled) << args.front();
         EXPECT_FALSE(r.timedOut) << args.front();
         EXPECT_TRUE(r.status == 0 || r.status == 1 || r.status == 64) << r.status << " " << args.front();

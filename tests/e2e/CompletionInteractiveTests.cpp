@@ -21,6 +21,7 @@
 #include "NamedItemsVault.hpp"
 #include "Subprocess.hpp"
 #include "TmuxShell.hpp"
+#include "ZshCompletionDump.hpp"
 
 namespace {
 
@@ -87,7 +88,9 @@ protected:
         char pattern[] = "/tmp/morvessa-interactive-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         dir_ = pattern;
-        for (const char* sub : {"home/bin", "bin", "work", "zdot", "config/fish", "data", "tmux"})
+        // An interactive fish whose data folder lacks completions generated
+        // from the manual pages starts a job that makes them, in the background.
+        for (const char* sub : {"home/bin", "bin", "work", "zdot", "config/fish", "data/fish/generated_completions", "tmux"})
             fs::create_directories(dir_ / sub);
         fs::create_symlink(MORVESSA_BIN, dir_ / "bin" / "morvessa");
         fs::create_symlink(MORVESSA_BIN, dir_ / "home" / "bin" / "morvessa");
@@ -108,8 +111,14 @@ protected:
 
     fs::path lineFile() const { return dir_ / "line"; }
 
+    // The terminal's title once the shell has written its line: set after
+    // the shell has drawn everything that came before, it tells that the
+    // screen is complete.
+    static constexpr const char* lineWritten = "line written";
+
     // Each shell starts from files of its own, loads the script, shows the
-    // prompt "> " and writes its command line to `lineFile()` on Ctrl-X Ctrl-L.
+    // prompt "> " and, on Ctrl-X Ctrl-L, writes its command line to
+    // `lineFile()` and sets the terminal's title to `lineWritten`.
     void writeStartupFiles() const {
         const std::string line = lineFile().string();
         for (Shell shell : {Shell::bash, Shell::bashWithPackage, Shell::bashNounset}) {
@@ -121,7 +130,7 @@ protected:
             rc << "source " << (dir_ / "morvessa.bash").string() << "\n";
             if (shell == Shell::bashNounset) rc << "set -u\n";
             rc << "__dump_line() { printf '%s' \"$READLINE_LINE\" > '" << line << ".new' && mv -f '" << line
-               << ".new' '" << line << "'; }\n"
+               << ".new' '" << line << "'; printf '\\e]2;%s\\a' '" << lineWritten << "'; }\n"
                   "bind -x '\"\\C-x\\C-l\": __dump_line'\n";
         }
         // Listings read across the rows, in the order of the candidates.
@@ -130,16 +139,17 @@ protected:
         std::ofstream(dir_ / "zdot" / ".zshrc")
             << "HISTFILE=/dev/null\nPROMPT='> '\nRPROMPT=''\nPROMPT_EOL_MARK=''\nbindkey -e\n"
                "setopt listrowsfirst nobeep\nLISTMAX=0\n"
-               "autoload -Uz compinit && compinit -u -D\n"
+               "autoload -Uz compinit && compinit -C -d '" << testsupport::zshCompletionDump() << "'\n"
                "source " << (dir_ / "morvessa.zsh").string() << "\n"
                "dump-line() { print -rn -- \"$BUFFER\" > '" << line << ".new' && mv -f '" << line << ".new' '" << line
-            << "' }\nzle -N dump-line\nbindkey '^X^L' dump-line\n";
+            << "'; zle -R; print -n $'\\e]2;" << lineWritten << "\\a' }\nzle -N dump-line\nbindkey '^X^L' dump-line\n";
         std::ofstream(dir_ / "config" / "fish" / "config.fish")
             << "set -g fish_greeting\nset -g fish_autosuggestion_enabled 0\n"
-               "function fish_prompt; printf '> '; end\nfunction fish_right_prompt; end\n"
+               "function fish_prompt; printf '> '; end\nfunction fish_right_prompt; end\nfunction fish_title; end\n"
                "source " << (dir_ / "morvessa.fish").string() << "\n"
                "function __dump_line; printf '%s' (commandline | string collect) > '" << line << ".new'; and mv -f '"
-            << line << ".new' '" << line << "'; end\nbind \\cx\\cl __dump_line\n";
+            << line << ".new' '" << line << "'; printf '\\e]2;%s\\a' '" << lineWritten
+            << "'; end\nbind \\cx\\cl __dump_line\n";
     }
 
     std::map<std::string, std::string> environment(const std::string& runtimeDir) const {
@@ -187,25 +197,16 @@ protected:
         if (!row.keys.empty()) terminal.keys(row.keys);
         // The binding runs once the completion is over: keys are read in order.
         terminal.keys({"C-x", "C-l"});
-        if (!TmuxShell::waitFor([&] { return fs::exists(lineFile()); })) {
+        if (!TmuxShell::waitFor([&] { return terminal.title() == lineWritten; })) {
             ADD_FAILURE() << shellName(shell) << ": the line was never written; screen:\n" << terminal.screen();
             return outcome;
         }
         outcome.line = testsupport::readFile(lineFile());
-        // The screen is read once it stays the same.
-        std::string last = terminal.screen();
-        TmuxShell::waitFor([&] {
-            std::string now = terminal.screen();
-            bool same = now == last;
-            last = now;
-            return same;
-        });
-        outcome.screen = last;
-        outcome.listed = listed(shell, last);
+        outcome.screen = terminal.screen();
+        outcome.listed = listed(shell, outcome.screen);
         if (row.chosen) {
             terminal.keys({"End", "Enter"});
-            if (agent.waitForLog([&](const e2e::AgentFixture& a) { return itemRequests(a) > before; },
-                                 std::chrono::seconds(30)))
+            if (agent.waitForLog([&](const e2e::AgentFixture& a) { return itemRequests(a) > before; }))
                 outcome.asked = lastItemAskedFor(agent);
             else
                 ADD_FAILURE() << "the command asked for no item; screen:\n" << terminal.screen();

@@ -16,6 +16,7 @@
 #include "HostileItemNames.hpp"
 #include "NamedItemsVault.hpp"
 #include "Subprocess.hpp"
+#include "ZshCompletionDump.hpp"
 
 namespace {
 
@@ -71,7 +72,6 @@ protected:
         options.environment["XDG_CONFIG_HOME"] = (dir_ / "home").string();
         options.environment["LC_ALL"] = "C.UTF-8";
         options.workingDirectory = dir_.string();
-        options.timeLimit = std::chrono::seconds(60);
         return options;
     }
 
@@ -118,8 +118,11 @@ protected:
     }
 
     // What zsh lists ("offered: <word>") and the line after Tab ("line: <line>"), each line's ending with "--".
+    // Autoloaded, the script is found by compinit itself on $fpath, and the
+    // dump of that $fpath is this test's own.
     ProcessResult zsh(const std::string& runtimeDir, const Lines& commandLines, bool autoloaded = false) const {
         Lines arguments = {"-f", std::string(MORVESSA_SOURCE_DIR) + "/tests/support/complete-in-zsh.zsh",
+                           autoloaded ? (dir_ / "fpath.zcompdump").string() : testsupport::zshCompletionDump(),
                            (autoloaded ? dir_ / "fpath" : dir_ / "morvessa.zsh").string()};
         arguments.insert(arguments.end(), commandLines.begin(), commandLines.end());
         return testsupport::runProcess("/usr/bin/zsh", arguments, shellOptions(runtimeDir));

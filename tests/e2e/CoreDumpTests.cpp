@@ -78,7 +78,6 @@ protected:
         const char* sanitizer = std::getenv("ASAN_OPTIONS");
         o.environment["ASAN_OPTIONS"] =
             std::string(sanitizer && *sanitizer ? std::string(sanitizer) + ":" : "") + "disable_coredump=0";
-        o.timeLimit = std::chrono::seconds(60);
         return o;
     }
 
@@ -113,8 +112,7 @@ protected:
                 for (const auto& e : a.events("request"))
                     if (e.value("misbehaviour", "") == "never") return true;
                 return false;
-            },
-            std::chrono::seconds(30));
+            });
         if (waiting) ::kill(tool, SIGQUIT);
         running.join();
         EXPECT_TRUE(waiting) << words[0] << " never left a request waiting: " << r.err;

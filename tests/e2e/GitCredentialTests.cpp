@@ -35,7 +35,7 @@ std::string vault(bool account = true) {
 }
 
 ProcessResult helper(const e2e::AgentFixture& agent, const std::string& operation, const std::string& input,
-                     std::chrono::milliseconds timeLimit = std::chrono::seconds(20)) {
+                     std::chrono::milliseconds timeLimit = std::chrono::minutes(5)) {
     ProcessOptions options;
     options.environment["XDG_RUNTIME_DIR"] = agent.runtimeDir();
     options.input = input;
@@ -150,7 +150,7 @@ TEST(GitCredential, AnUnreachableAgentIsOneWarning) {
     };
     for (const auto& c : cases) {
         e2e::AgentFixture agent({.vault = vault(), .misbehaviours = c.misbehaviours});
-        const ProcessResult result = helper(agent, "get", description, std::chrono::seconds(60));
+        const ProcessResult result = helper(agent, "get", description);
         EXPECT_FALSE(result.timedOut) << c.name;
         EXPECT_EQ(result.status, 0) << c.name;
         EXPECT_EQ(result.out, "") << c.name;

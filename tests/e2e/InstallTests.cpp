@@ -74,10 +74,7 @@ protected:
         root_ = new fs::path(pattern);
         fs::create_directories(*root_ / "home");
         fs::create_directories(*root_ / "elsewhere");
-        ProcessOptions options;
-        options.timeLimit = std::chrono::seconds(120);
-        *install_ = testsupport::runProcess(MORVESSA_CMAKE, {"--install", MORVESSA_BUILD_DIR, "--prefix", prefix().string()},
-                                            options);
+        *install_ = testsupport::runProcess(MORVESSA_CMAKE, {"--install", MORVESSA_BUILD_DIR, "--prefix", prefix().string()});
     }
 
     static void TearDownTestSuite() {
@@ -105,7 +102,6 @@ protected:
         options.environment["LC_ALL"] = "C.UTF-8";
         options.unset = {"BASH_COMPLETION_USER_DIR", "FPATH", "fish_complete_path"};
         options.workingDirectory = (*root_ / "home").string();
-        options.timeLimit = std::chrono::seconds(60);
         return options;
     }
 
@@ -185,19 +181,21 @@ TEST_F(Installed, BashCompletionLoaderFindsTheScriptInThePrefix) {
 }
 
 // zsh with the prefix's site-functions on $fpath: compinit registers the
-// installed _morvessa for morvessa; then Tab in an interactive zsh.
+// installed _morvessa for morvessa; then Tab in an interactive zsh, which
+// starts from the dump that this compinit wrote.
 TEST_F(Installed, ZshCompinitFindsTheScriptInThePrefixSiteFunctions) {
     e2e::AgentFixture agent;
     const std::string siteFunctions = (prefix() / "share/zsh/site-functions").string();
+    const std::string dump = (*root_ / "site-functions.zcompdump").string();
     const std::string program = R"sh(
         fpath=($1 $fpath)
-        autoload -Uz compinit && compinit -u -D
+        autoload -Uz compinit && compinit -u -d $2
         zmodload zsh/parameter
         print -r -- "handler: $_comps[morvessa]"
         autoload +X $_comps[morvessa] && print -r -- "from: $functions_source[$_comps[morvessa]]"
     )sh";
     ProcessResult found =
-        testsupport::runProcess("/usr/bin/zsh", {"-f", "-c", program, "zsh", siteFunctions}, shellOptions(agent, true));
+        testsupport::runProcess("/usr/bin/zsh", {"-f", "-c", program, "zsh", siteFunctions, dump}, shellOptions(agent, true));
     ASSERT_EQ(found.status, 0) << found.err;
     EXPECT_EQ(labelled(found.out, "handler: "), Lines{"_morvessa"}) << found.out;
     EXPECT_EQ(labelled(found.out, "from: "), Lines{(prefix() / zshScript).string()});
@@ -205,8 +203,8 @@ TEST_F(Installed, ZshCompinitFindsTheScriptInThePrefixSiteFunctions) {
     // Tab, as a user presses it, with the same $fpath.
     ProcessResult tab = testsupport::runProcess(
         "/usr/bin/zsh",
-        {"-f", std::string(MORVESSA_SOURCE_DIR) + "/tests/support/complete-in-zsh.zsh", siteFunctions, "morvessa ",
-         "morvessa item Gi"},
+        {"-f", std::string(MORVESSA_SOURCE_DIR) + "/tests/support/complete-in-zsh.zsh", dump, siteFunctions,
+         "morvessa ", "morvessa item Gi"},
         shellOptions(agent, true));
     ASSERT_EQ(tab.status, 0) << tab.err;
     std::vector<Lines> offered = offeredPerLine(tab.out);

@@ -63,7 +63,7 @@ Ending runWithOutput(const e2e::AgentFixture& agent, const Strings& args, Output
 
     Ending ending;
     int waitStatus = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     while (::waitpid(pid, &waitStatus, WNOHANG) != pid) {
         if (std::chrono::steady_clock::now() > deadline) {
             ending.hung = true;

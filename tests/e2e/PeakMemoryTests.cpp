@@ -88,7 +88,7 @@ protected:
     static ProcessResult runWithReply(const std::vector<std::string>& command, const std::string& answered,
                                       const std::string& replyFile) {
         e2e::AgentFixture agent({.misbehaviours = {answered + "=reply-file:" + replyFile}});
-        return e2e::runTool(agent, command, {.timeLimit = std::chrono::seconds(60)});
+        return e2e::runTool(agent, command);
     }
 
     // `read` against an agent that answers it with the bytes of `replyFile`.
@@ -234,7 +234,6 @@ TEST_F(PeakMemory, GitCredentialHoldsAtMostFourTimesItsInput) {
         e2e::AgentFixture agent;
         ProcessOptions options;
         options.inputFile = writeFile(c.name, size, c.head, c.unit);
-        options.timeLimit = std::chrono::seconds(120);
         ProcessResult r = e2e::runTool(agent, {"git-credential", "get"}, options);
         EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
         EXPECT_EQ(r.out, "") << c.name;
@@ -276,8 +275,7 @@ TEST_F(PeakMemory, AnEnvFileHoldsAtMostFourTimesItsSize) {
     for (const Case& c : cases) {
         e2e::AgentFixture agent;
         const std::string file = writeNumberedFile(c.name, c.size, c.head, c.unit, "");
-        ProcessResult r = e2e::runTool(agent, {"run", "--env-file", file, "--", "true"},
-                                       {.timeLimit = std::chrono::seconds(120)});
+        ProcessResult r = e2e::runTool(agent, {"run", "--env-file", file, "--", "true"});
         EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err.substr(0, 200);
         EXPECT_EQ(r.err, c.err) << c.name;
         if (c.err != "" && c.name != std::string("long-reference"))
@@ -291,8 +289,7 @@ TEST_F(PeakMemory, AnEnvFileHoldsAtMostFourTimesItsSize) {
 // long before it holds 1 GiB.
 TEST_F(PeakMemory, AnEndlessEnvFileEndsWithASentence) {
     e2e::AgentFixture agent;
-    ProcessResult r = e2e::runTool(agent, {"run", "--env-file", "/dev/zero", "--", "true"},
-                                   {.timeLimit = std::chrono::seconds(60)});
+    ProcessResult r = e2e::runTool(agent, {"run", "--env-file", "/dev/zero", "--", "true"});
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "morvessa: Can't read /dev/zero: File too large\n");

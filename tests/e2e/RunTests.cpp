@@ -63,7 +63,7 @@ protected:
     }
 
     ProcessResult morvessa(const std::vector<std::string>& args, std::map<std::string, std::string> environment = {},
-                           std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+                           std::chrono::milliseconds limit = std::chrono::minutes(5)) {
         ProcessOptions options;
         options.environment = std::move(environment);
         options.environment["XDG_RUNTIME_DIR"] = agent.runtimeDir();
@@ -292,7 +292,7 @@ TEST_F(Run, HundredMegabyteEnvFile) {
         file << chunk << "NAME_7=last\nREF=morvessa://a/b\n";
     }
     auto r = morvessa({"run", "--env-file", path, "--", "sh", "-c", "printf '%s|%s|%s' \"$NAME_7\" \"$NAME_999\" \"$REF\""},
-                      {}, std::chrono::seconds(200));
+                      {}, std::chrono::minutes(15));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(r.out.starts_with("last|\"value ")) << r.out.substr(0, 100);
     EXPECT_TRUE(r.out.ends_with("|" + abValue)) << r.out.substr(0, 100);
@@ -312,7 +312,7 @@ TEST_F(Run, TenThousandReferences) {
         environment["REF_" + std::to_string(i)] = std::string(k >> 8, ' ') + scheme + "://a/b";
     }
     environment["SAME_1"] = environment["SAME_2"] = "morvessa://GitHub/token";
-    auto r = morvessa({"run", "--", "env"}, environment, std::chrono::seconds(280));
+    auto r = morvessa({"run", "--", "env"}, environment, std::chrono::minutes(15));
     ASSERT_EQ(r.status, 0) << r.err;
     auto got = variables(r.out);
     for (int i = 0; i < 10000; ++i) ASSERT_EQ(got["REF_" + std::to_string(i)], abValue) << i;

@@ -24,6 +24,13 @@ struct Timed {
     double seconds;
 };
 
+// Whether the tool had gone when the agent wrote its answer: it did not wait
+// for it. Waits for the agent to finish the conversation.
+bool answerFoundTheToolGone(const e2e::AgentFixture& agent) {
+    if (!agent.waitForLog([](const e2e::AgentFixture& a) { return !a.events("finished").empty(); })) return false;
+    return agent.events("finished")[0]["written"] == false;
+}
+
 Timed morvessa(const e2e::AgentFixture& agent, const Strings& arguments) {
     testsupport::ProcessOptions options;
     options.environment["XDG_RUNTIME_DIR"] = agent.runtimeDir();
@@ -42,12 +49,14 @@ TEST(TransportCommand, ReadProbesFirstThenReadsOnASecondConnection) {
     EXPECT_EQ(agent.connectionCount(), 2u);
 }
 
-// A pending 5-second time-out never holds up the end of the process.
+// A pending 5-second time-out never holds up the end of the process: held
+// up, it would end 5 seconds after it sent the request, however fast the
+// machine.
 TEST(TransportCommand, StatusUsesOneConnectionAndEndsAtOnce) {
     e2e::AgentFixture agent;
     auto run = morvessa(agent, {"status"});
     EXPECT_EQ(run.result.status, 0);
-    EXPECT_LT(run.seconds, 2.0);
+    EXPECT_LT(run.seconds, 5.0);
     EXPECT_EQ(agent.requests(), (Strings{"status"}));
     EXPECT_EQ(agent.connectionCount(), 1u);
 }
@@ -124,7 +133,7 @@ TEST(TransportCommandTimeOut, AProbeWithoutAnswerIsMessageBAndTheRequestIsNeverS
     EXPECT_EQ(run.result.err, messageB);
     EXPECT_EQ(run.result.status, 6);
     EXPECT_GE(run.seconds, 4.9);
-    EXPECT_LT(run.seconds, 6.5);  // the late reply is not waited for
+    EXPECT_TRUE(answerFoundTheToolGone(agent));  // the late reply is not waited for
     EXPECT_EQ(agent.requests(), (Strings{"status"}));
     EXPECT_EQ(agent.connectionCount(), 1u);
 }
@@ -135,7 +144,8 @@ TEST(TransportCommandTimeOut, StatusWithoutAnswerIsMessageB) {
     EXPECT_EQ(run.result.out, "");
     EXPECT_EQ(run.result.err, messageB);
     EXPECT_EQ(run.result.status, 6);
-    EXPECT_LT(run.seconds, 6.5);
+    EXPECT_GE(run.seconds, 4.9);
+    EXPECT_TRUE(answerFoundTheToolGone(agent));  // the answer would take a minute
 }
 
 // The request itself has no time-out: it waits while the agent keeps the

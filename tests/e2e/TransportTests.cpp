@@ -147,7 +147,7 @@ TEST(TransportTimeOut, ASlowProbeMeansTheRequestIsNeverSent) {
     e2e::AgentFixture agent({.misbehaviours = {"status=late:6000"}});
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(errorOf(agent, AgentRequest::lock()), AgentClientError::notResponding());
-    EXPECT_LT(secondsSince(start), 5.9);
+    EXPECT_GE(secondsSince(start), 4.9);
     // The late reply finds the client gone, and no second request follows.
     ASSERT_TRUE(agent.waitForLog([](const auto& a) { return !a.events("finished").empty(); }));
     EXPECT_EQ(agent.events("finished")[0]["written"], false);
@@ -158,7 +158,10 @@ TEST(TransportTimeOut, ADrippingProbeGivesUpAfterFiveSeconds) {
     e2e::AgentFixture agent({.misbehaviours = {"status=drip"}});
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(errorOf(agent, AgentRequest::item("GitHub", true)), AgentClientError::notResponding());
-    EXPECT_LT(secondsSince(start), 8.0);
+    EXPECT_GE(secondsSince(start), 4.9);
+    // The rest of the answer, a byte a second, finds the client gone.
+    ASSERT_TRUE(agent.waitForLog([](const auto& a) { return !a.events("finished").empty(); }));
+    EXPECT_EQ(agent.events("finished")[0]["written"], false);
     EXPECT_EQ(agent.requests(), (Strings{"status"}));
 }
 

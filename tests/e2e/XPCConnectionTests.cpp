@@ -113,8 +113,10 @@ TEST(XPCConnection, AProxyWithoutTheAgentInterfaceDoesNotSpeakItsProtocol) {
 }
 
 TEST(XPCConnection, InvalidatingAPendingCallCallsItsErrorHandlerLate) {
-    testsupport::LocalService local(service, [](int fd, int) {
+    std::promise<void> called;
+    testsupport::LocalService local(service, [&](int fd, int) {
         readCall(fd);
+        called.set_value();
         char byte;
         while (::recv(fd, &byte, 1, 0) > 0) {
         }
@@ -126,7 +128,7 @@ TEST(XPCConnection, InvalidatingAPendingCallCallsItsErrorHandlerLate) {
     std::atomic<int> errors = 0, replies = 0;
     auto proxy = connection.remoteObjectProxyWithErrorHandler([&](const xpc::Error&) { ++errors; });
     std::dynamic_pointer_cast<morvessa::AgentXPCProtocol>(proxy)->send("{}", [&](std::string) { ++replies; });
-    std::this_thread::sleep_for(50ms);
+    called.get_future().wait();  // the service holds the call, unanswered
     connection.invalidate();  // returns once the connection's thread is done
     EXPECT_EQ(errors, 1);
     EXPECT_EQ(replies, 0);

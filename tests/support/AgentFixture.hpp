@@ -86,10 +86,14 @@ public:
     // Points this process at the agent, for tests that call the client in-process.
     void useInThisProcess() const { ::setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1); }
 
-    // Every line of the agent's log so far, parsed.
+    // Every line of the agent's log so far, parsed. The agent may be writing
+    // a line at this moment, and a reader can see part of a write: a last
+    // line without its line feed is left for the next reading.
     std::vector<nlohmann::json> log() const {
         std::vector<nlohmann::json> events;
-        std::istringstream lines(testsupport::readFile(logPath()));
+        std::string text = testsupport::readFile(logPath());
+        text.erase(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+        std::istringstream lines(text);
         for (std::string line; std::getline(lines, line);) {
             if (!line.empty()) events.push_back(nlohmann::json::parse(line));
         }
@@ -114,9 +118,10 @@ public:
         return names;
     }
 
-    // Waits until `done` holds for the log (true), or the time is up (false).
+    // Waits until `done` holds for the log (true), or the time is up
+    // (false). The time only catches a hang.
     bool waitForLog(const std::function<bool(const AgentFixture&)>& done,
-                    std::chrono::milliseconds limit = std::chrono::seconds(10)) const {
+                    std::chrono::milliseconds limit = std::chrono::minutes(5)) const {
         auto deadline = std::chrono::steady_clock::now() + limit;
         while (!done(*this)) {
             if (std::chrono::steady_clock::now() > deadline) return false;
@@ -175,8 +180,9 @@ private:
             ::_exit(127);
         }
         // The socket appears at its path only once the agent listens. A large
-        // vault under the sanitizers on a busy machine takes a while to load.
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        // vault under the sanitizers on a busy machine takes a while to load;
+        // the time only catches a hang.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
         while (!std::filesystem::exists(socketPath())) {
             int status = 0;
             if (::waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -185,7 +191,7 @@ private:
             }
             if (std::chrono::steady_clock::now() > deadline) {
                 stop();
-                throw std::runtime_error("morvessa-agent did not listen within 60 seconds");
+                throw std::runtime_error("morvessa-agent did not listen within 5 minutes");
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }

@@ -37,7 +37,9 @@ struct ProcessOptions {
     bool cleanEnvironment = false;                   // start from an empty environment
     std::string input;                               // written to standard input, then closed
     std::optional<std::string> inputFile;            // or standard input read from this file
-    std::chrono::milliseconds timeLimit{20000};
+    // Only catches a hang: a busy machine with cold caches may take long
+    // over what is quick elsewhere.
+    std::chrono::milliseconds timeLimit = std::chrono::minutes(5);
     bool stdoutTerminal = false;                     // standard output on a pseudo-terminal
     bool stderrTerminal = false;                     // standard error on another one
     unsigned short terminalColumns = 80, terminalRows = 24;

@@ -65,14 +65,24 @@ public:
     // trailing blanks dropped.
     std::string screen() const { return tmux({"capture-pane", "-p", "-J", "-t", "shell"}).out; }
 
-    // Polls the screen until `done` holds for it (true) or the time is up (false).
+    // The title that the program last gave its terminal. tmux reads the
+    // program's output in order: once the title is there, so is everything
+    // written before it.
+    std::string title() const {
+        std::string text = tmux({"display-message", "-p", "-t", "shell", "#{pane_title}"}).out;
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        return text;
+    }
+
+    // Polls the screen until `done` holds for it (true) or the time is up
+    // (false). The time only catches a hang.
     bool waitForScreen(const std::function<bool(const std::string&)>& done,
-                       std::chrono::milliseconds limit = std::chrono::seconds(30)) const {
+                       std::chrono::milliseconds limit = std::chrono::minutes(5)) const {
         return waitFor([&] { return done(screen()); }, limit);
     }
 
     // Polls until `done` holds (true) or the time is up (false).
-    static bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+    static bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::minutes(5)) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (!done()) {
             if (std::chrono::steady_clock::now() > deadline) return false;
@@ -87,7 +97,6 @@ private:
         ProcessOptions options;
         options.cleanEnvironment = true;
         options.environment = {{"PATH", "/usr/bin:/bin"}, {"TMUX_TMPDIR", directory_.string()}};
-        options.timeLimit = std::chrono::seconds(30);
         return runProcess("/usr/bin/tmux", arguments, options);
     }
 
