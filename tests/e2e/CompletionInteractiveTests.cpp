@@ -602,13 +602,21 @@ TEST_F(InteractiveCompletion, ACharsetThatJoinsBytesGetsOnlyASCIINames) {
             testsupport::runProcess("/usr/bin/localedef", {"-i", input, "-f", charset, (locales / name).string()});
         ASSERT_TRUE(fs::exists(locales / name / "LC_CTYPE")) << made.err;
     }
-    e2e::AgentFixture agent({.vault = testsupport::namedItemsVault({"\xE2\x82\xAC>clobbered", "Room 101"})});
+    const std::string euro = "\xE2\x82\xAC>clobbered";
+    e2e::AgentFixture agent({.vault = testsupport::namedItemsVault({euro, "Room 101"})});
+    e2e::AgentFixture alone({.vault = testsupport::namedItemsVault({euro})});
     for (const std::string locale : {"zh_CN.GBK", "zh_TW.BIG5"}) {
         environmentChanges_ = {{"LOCPATH", locales.string()}, {"LANG", locale}, {"LC_ALL", locale}};
-        for (Shell shell : {Shell::bash, Shell::bashWithPackage, Shell::zsh, Shell::fish})
+        for (Shell shell : {Shell::bash, Shell::bashWithPackage, Shell::zsh, Shell::fish}) {
             check(shell, agent, {{"morvessa item ", {"Tab"}, "morvessa item Room\\ 101 ", std::nullopt, "Room 101"}});
+            // The name alone, completed and run: the line is read back once
+            // the command is over, and no file may have been written.
+            SCOPED_TRACE(shellName(shell) + " in " + locale + ", the name alone");
+            Outcome got = complete(shell, alone, {"morvessa item ", {"Tab", "Enter"}, ""});
+            EXPECT_EQ(got.line, "") << got.screen;
+            EXPECT_FALSE(fs::exists(dir_ / "work" / "clobbered")) << got.screen;
+        }
     }
-    EXPECT_FALSE(fs::exists(dir_ / "work" / "clobbered"));
 }
 
 // fish puts a name on the line as it is: an escape would act on the
