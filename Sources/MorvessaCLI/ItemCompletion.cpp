@@ -12,7 +12,20 @@ bool itemNameMatches(std::string_view name, std::string_view prefix) {
     return unicode::hasCharacterPrefix(unicode::lowercased(name), unicode::lowercased(prefix));
 }
 
-std::vector<std::string> itemCandidates(std::vector<std::string> names, std::string_view prefix, bool forBash) {
+namespace {
+
+bool holdsControlOrFormat(std::string_view name) {
+    for (char32_t c : unicode::scalars(name))
+        if (unicode::isControlOrFormat(c)) return true;
+    return false;
+}
+
+}  // namespace
+
+std::vector<std::string> itemCandidates(std::vector<std::string> names, std::string_view prefix,
+                                        std::optional<argparse::CompletionShell> shell, bool asciiOnly) {
+    const bool forBash = shell == argparse::CompletionShell::bash;
+    const bool forFish = shell == argparse::CompletionShell::fish;
     // The candidates take the places of the names, in order: a long list is
     // not held twice.
     std::size_t kept = 0;
@@ -22,6 +35,11 @@ std::vector<std::string> itemCandidates(std::vector<std::string> names, std::str
         // line feed would be offered as names of their own, and a shell could
         // insert one that names another item.
         if (names[i].find('\n') != std::string::npos) continue;
+        if (asciiOnly && !unicode::isASCII(names[i])) continue;
+        // fish puts a name on the line as it is: an escape sequence would act
+        // on the terminal, a bidirectional control would show the line
+        // reordered.
+        if (forFish && holdsControlOrFormat(names[i])) continue;
         if (forBash) {
             std::optional<std::string> word = BashCompletion::word(names[i]);
             if (!word) continue;
@@ -42,8 +60,10 @@ std::vector<std::string> completeItems(const argparse::CompletionRequest& reques
         if (!items) return {};
         names.reserve(items->items.size());
         for (ItemSummary& summary : items->items) names.push_back(std::move(summary.name));
-        const bool forBash = argparse::askingShell().shell == argparse::CompletionShell::bash;
-        return itemCandidates(std::move(names), request.prefix, forBash);
+        bool allASCII = true;
+        for (const std::string& name : names) allASCII = allASCII && unicode::isASCII(name);
+        return itemCandidates(std::move(names), request.prefix, argparse::askingShell().shell,
+                              !allASCII && argparse::localeCharsetJoinsASCII());
     } catch (...) {
         // An agent that is off, slow or garbled offers nothing, and so does
         // a tool that ran out of memory.

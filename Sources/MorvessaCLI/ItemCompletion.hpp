@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ArgumentParser/CommandDeclaration.hpp"
+#include "ArgumentParser/CompletionShell.hpp"
 
 namespace morvessa {
 
@@ -22,10 +23,15 @@ std::vector<std::string> completeItems(const argparse::CompletionRequest& reques
 // canonical equivalence.
 bool itemNameMatches(std::string_view name, std::string_view prefix);
 
-// The candidates offered for `prefix` from the agent's item names: the names
-// that match, in the agent's order, duplicates kept, without the names that
-// hold a line feed (candidates are written one per line). For bash each
-// becomes its escaped word, and names that bash cannot be offered are left out.
-std::vector<std::string> itemCandidates(std::vector<std::string> names, std::string_view prefix, bool forBash);
+// The candidates offered to `shell` for `prefix` from the agent's item names:
+// the names that match, in the agent's order, duplicates kept, without the
+// names that hold a line feed (candidates are written one per line). For bash
+// each becomes its escaped word, and names that bash cannot be offered are
+// left out; fish is offered no name with a control or format character, which
+// it would put on the line raw. With `asciiOnly` (the shell's charset may join
+// a byte above 0x7F with the ASCII byte after it) only names of ASCII
+// characters are offered.
+std::vector<std::string> itemCandidates(std::vector<std::string> names, std::string_view prefix,
+                                        std::optional<argparse::CompletionShell> shell, bool asciiOnly = false);
 
 }  // namespace morvessa

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <tuple>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -154,7 +157,7 @@ protected:
 
     std::map<std::string, std::string> environment(const std::string& runtimeDir) const {
         const char* path = std::getenv("PATH");
-        return {{"PATH", (dir_ / "bin").string() + ":" + (path ? path : "/usr/bin:/bin")},
+        std::map<std::string, std::string> variables = {{"PATH", (dir_ / "bin").string() + ":" + (path ? path : "/usr/bin:/bin")},
                 {"HOME", (dir_ / "home").string()},
                 {"XDG_RUNTIME_DIR", runtimeDir},
                 {"XDG_CONFIG_HOME", (dir_ / "config").string()},
@@ -164,6 +167,8 @@ protected:
                 {"TERM", "screen"},
                 {"LANG", "C.UTF-8"},
                 {"LC_ALL", "C.UTF-8"}};
+        for (const auto& [name, value] : environmentChanges_) variables[name] = value;
+        return variables;
     }
 
     std::vector<std::string> command(Shell shell) const {
@@ -289,6 +294,9 @@ protected:
     }
 
     fs::path dir_;
+    // Set by a test before it starts shells: variables that replace or add to
+    // the shells' environment.
+    std::map<std::string, std::string> environmentChanges_;
 };
 
 // The rows that every shell answers alike: listings of the tool's words in
@@ -465,5 +473,149 @@ TEST_F(InteractiveCompletion, BashWithTheBashCompletionPackage) { check(Shell::b
 TEST_F(InteractiveCompletion, BashUnderSetU) { check(Shell::bashNounset, bashRows()); }
 TEST_F(InteractiveCompletion, Zsh) { check(Shell::zsh, zshRows()); }
 TEST_F(InteractiveCompletion, Fish) { check(Shell::fish, fishRows()); }
+
+// The commands that run the command after them, as a person types them
+// before morvessa. bash-completion completes the rest of the line as if it
+// began with morvessa; bash alone completes file names there (none match),
+// and fish has no completion for nohup. sudo is a stand-in that runs its
+// command, so that fish, which completes for sudo only when there is one,
+// completes after it and the command runs.
+const Lines wrappers = {"time", "command", "nice", "nohup", "sudo", "xargs", "exec"};
+
+class WrappedCompletion : public InteractiveCompletion {
+protected:
+    void SetUp() override {
+        InteractiveCompletion::SetUp();
+        std::ofstream(dir_ / "bin" / "sudo") << "#!/bin/sh\nexec \"$@\"\n";
+        fs::permissions(dir_ / "bin" / "sudo", fs::perms::owner_all);
+    }
+
+    // Each wrapper before a line that completes an item; xargs would wait for
+    // its input, so its line is not run. `completes` says which wrappers the
+    // shell completes after.
+    static std::vector<Row> rows(const std::function<bool(const std::string&)>& completes) {
+        std::vector<Row> out;
+        for (const std::string& w : wrappers) {
+            std::optional<std::string> chosen;
+            if (w != "xargs") chosen = "Room 101";
+            if (completes(w))
+                out.push_back({w + " morvessa item Ro", {"Tab"}, w + " morvessa item Room\\ 101 ", std::nullopt, chosen});
+            else
+                out.push_back({w + " morvessa item Ro", {"Tab"}, w + " morvessa item Ro"});
+        }
+        return out;
+    }
+};
+
+TEST_F(WrappedCompletion, BashCompletionPackageCompletesAfterEachWrapperWithoutEscapingTwice) {
+    std::vector<Row> more = rows([](const std::string&) { return true; });
+    more.push_back({"time morvessa item \"Ro", {"Tab"}, "time morvessa item \"Room 101\" ", std::nullopt, "Room 101"});
+    more.push_back({"sudo morvessa item 'Ro", {"Tab"}, "sudo morvessa item 'Room 101' ", std::nullopt, "Room 101"});
+    more.push_back({"nice morvessa item AWS:", {"Tab"}, "nice morvessa item AWS:\\ prod\\=1 ", std::nullopt, "AWS: prod=1"});
+    // File names behind a wrapper are still escaped by bash itself.
+    more.push_back({"time morvessa run --env-file env.", {"Tab"}, "time morvessa run --env-file env.local "});
+    check(Shell::bashWithPackage, more);
+}
+
+TEST_F(WrappedCompletion, BashAloneCompletesFileNamesAfterAWrapper) {
+    check(Shell::bash, rows([](const std::string&) { return false; }));
+}
+
+TEST_F(WrappedCompletion, Zsh) { check(Shell::zsh, rows([](const std::string&) { return true; })); }
+
+TEST_F(WrappedCompletion, Fish) { check(Shell::fish, rows([](const std::string& w) { return w != "nohup"; })); }
+
+// The user's own shell options must not change what the script's pattern
+// tests match: nocasematch made them match without regard to case, and the
+// typed word was cut to what the candidates share.
+TEST_F(InteractiveCompletion, BashUnderTheUsersShellOptions) {
+    const std::vector<Row> rows = {
+        {"morvessa item GitHub", {"Tab", "Tab"}, "morvessa item GitHub", Lines{"GitHub", "Github\\-Enterprise"}},
+        {"morvessa get password git", {"Tab", "Tab"}, "morvessa get password git",
+         Lines{"GitHub", "gitlab", "Github\\-Enterprise"}},
+        {"morvessa item Ro", {"Tab"}, "morvessa item Room\\ 101 ", std::nullopt, "Room 101"},
+        {"morvessa item \"Ro", {"Tab"}, "morvessa item \"Room 101\" ", std::nullopt, "Room 101"},
+        {"morvessa list --kind l", {"Tab"}, "morvessa list --kind login "},
+        {"morvessa ite", {"Tab"}, "morvessa item "},
+    };
+    const std::vector<std::string> settings = {"shopt -s nocasematch", "shopt -s extglob nullglob failglob",
+                                               "bind 'set completion-ignore-case on'"};
+    for (Shell shell : {Shell::bash, Shell::bashWithPackage}) {
+        const fs::path rc = dir_ / ("bashrc-" + std::to_string(static_cast<int>(shell)));
+        const std::string startup = testsupport::readFile(rc);
+        for (const std::string& setting : settings) {
+            SCOPED_TRACE(setting);
+            std::ofstream(rc) << startup << setting << "\n";
+            check(shell, rows);
+        }
+    }
+}
+
+TEST_F(InteractiveCompletion, ScriptOptionOffersTheShells) {
+    const Lines shells = {"zsh", "bash", "fish"};
+    check(Shell::bash, {{"morvessa --generate-completion-script ", {"Tab", "Tab"}, "morvessa --generate-completion-script ",
+                         shells},
+                        {"morvessa --generate-completion-script=", {"Tab", "Tab"},
+                         "morvessa --generate-completion-script=", shells},
+                        {"morvessa --generate-completion-script b", {"Tab"}, "morvessa --generate-completion-script bash "},
+                        // The option is read, not offered.
+                        {"morvessa --", {"Tab", "Tab"}, "morvessa --", Lines{"--version", "--help"}}});
+    check(Shell::bashWithPackage,
+          {{"morvessa --generate-completion-script ", {"Tab", "Tab"}, "morvessa --generate-completion-script ", shells}});
+    check(Shell::zsh, {{"morvessa --generate-completion-script ", {"Tab"}, "morvessa --generate-completion-script ", shells},
+                       {"morvessa --generate-completion-script b", {"Tab"}, "morvessa --generate-completion-script bash "}});
+    check(Shell::fish, {{"morvessa --generate-completion-script ", {"Tab"}, "morvessa --generate-completion-script ",
+                         shells},
+                        {"morvessa --generate-completion-script b", {"Tab"}, "morvessa --generate-completion-script bash "}});
+}
+
+// Several candidates that share a "!" inside an open double quote: what they
+// share goes onto the line with the quote still open, so the closing quote
+// the user types ends the word.
+TEST_F(InteractiveCompletion, BashKeepsTheDoubleQuoteOpenAfterWhatCandidatesShare) {
+    e2e::AgentFixture agent({.vault = testsupport::namedItemsVault({"Bang!", "Bang!!", "Room 101"})});
+    for (Shell shell : {Shell::bash, Shell::bashWithPackage})
+        check(shell, agent,
+              {{"morvessa item \"Bang", {"Tab", "\""}, "morvessa item \"Bang\"'!'\"\"", std::nullopt, "Bang!"},
+               {"morvessa item \"Bang", {"Tab", "\"'!'"}, "morvessa item \"Bang\"'!'\"\"'!'", std::nullopt, "Bang!!"}});
+}
+
+// In a charset where the last byte of "€" takes the backslash after it into
+// one character, the ">" of "€>clobbered" would reach the shell unquoted.
+// There only names of ASCII characters are offered.
+TEST_F(InteractiveCompletion, ACharsetThatJoinsBytesGetsOnlyASCIINames) {
+    const fs::path locales = dir_ / "locales";
+    fs::create_directories(locales);
+    for (const auto& [input, charset, name] : {std::tuple{"zh_CN", "GBK", "zh_CN.GBK"}, {"zh_TW", "BIG5", "zh_TW.BIG5"}}) {
+        testsupport::ProcessResult made =
+            testsupport::runProcess("/usr/bin/localedef", {"-i", input, "-f", charset, (locales / name).string()});
+        ASSERT_TRUE(fs::exists(locales / name / "LC_CTYPE")) << made.err;
+    }
+    const std::string euro = "\xE2\x82\xAC>clobbered";
+    e2e::AgentFixture agent({.vault = testsupport::namedItemsVault({euro, "Room 101"})});
+    e2e::AgentFixture alone({.vault = testsupport::namedItemsVault({euro})});
+    for (const std::string locale : {"zh_CN.GBK", "zh_TW.BIG5"}) {
+        environmentChanges_ = {{"LOCPATH", locales.string()}, {"LANG", locale}, {"LC_ALL", locale}};
+        for (Shell shell : {Shell::bash, Shell::bashWithPackage, Shell::zsh, Shell::fish}) {
+            check(shell, agent, {{"morvessa item ", {"Tab"}, "morvessa item Room\\ 101 ", std::nullopt, "Room 101"}});
+            // The name alone, completed and run: the line is read back once
+            // the command is over, and no file may have been written.
+            SCOPED_TRACE(shellName(shell) + " in " + locale + ", the name alone");
+            Outcome got = complete(shell, alone, {"morvessa item ", {"Tab", "Enter"}, ""});
+            EXPECT_EQ(got.line, "") << got.screen;
+            EXPECT_FALSE(fs::exists(dir_ / "work" / "clobbered")) << got.screen;
+        }
+    }
+}
+
+// fish puts a name on the line as it is: an escape would act on the
+// terminal, a right-to-left override would show the line reversed.
+TEST_F(InteractiveCompletion, FishIsOfferedNoNameWithControlOrFormatCharacters) {
+    e2e::AgentFixture agent({.vault = testsupport::namedItemsVault(
+                                 {"Rev\xE2\x80\xAE" "esrever", "Esc\x1B[31mred", "Room 101", "Rev plain"})});
+    check(Shell::fish, agent,
+          {{"morvessa item Rev", {"Tab"}, "morvessa item Rev\\ plain ", std::nullopt, "Rev plain"},
+           {"morvessa item Es", {"Tab"}, "morvessa item Es", Lines{}}});
+}
 
 }  // namespace

@@ -46,7 +46,8 @@ TEST(ItemCompletion, OffersTheAgentsNamesForEachShell) {
         {getGi, "fish", "GitHub\ngitlab\nGitHub\n"},
         {getGi, "", "GitHub\ngitlab\nGitHub\n"},
         {itemAll, "bash", "GitHub\ngitlab\nBank\nMy\\ Site\nGitHub\n"},
-        {itemAll, "fish", "GitHub\ngitlab\nBank\nMy Site\nGitHub\ntab\there\n"},
+        // fish would put a tab (any control or format character) on the line raw.
+        {itemAll, "fish", "GitHub\ngitlab\nBank\nMy Site\nGitHub\n"},
         {itemAll, "tcsh", "GitHub\ngitlab\nBank\nMy Site\nGitHub\ntab\there\n"},
         {{"item", "--", "positional@0", "2", "3", "morvessa", "item", "bankrupt"}, "bash", "Bank\n"},
         {{"item", "--", "positional@0", "2", "2", "morvessa", "item", "xy"}, "bash", ""},

@@ -10,6 +10,8 @@
 
 namespace {
 
+using Shell = argparse::CompletionShell;
+
 using Names = std::vector<std::string>;
 
 TEST(ItemCompletion, PrefixMatchesWithoutCaseOnWholeCharacters) {
@@ -67,21 +69,44 @@ TEST(ItemCompletion, ASCIIPrefixTestAgreesWithTheGeneralOne) {
 
 TEST(ItemCompletion, CandidatesKeepTheAgentsOrderAndDuplicates) {
     const Names agent = {"GitHub", "gitlab", "Bank", "GitHub", "Gist"};
-    EXPECT_EQ(morvessa::itemCandidates(agent, "GI", false), (Names{"GitHub", "gitlab", "GitHub", "Gist"}));
-    EXPECT_EQ(morvessa::itemCandidates(agent, "", false), agent);
-    EXPECT_EQ(morvessa::itemCandidates(agent, "x", false), Names{});
-    EXPECT_EQ(morvessa::itemCandidates({}, "", true), Names{});
+    EXPECT_EQ(morvessa::itemCandidates(agent, "GI", std::nullopt), (Names{"GitHub", "gitlab", "GitHub", "Gist"}));
+    EXPECT_EQ(morvessa::itemCandidates(agent, "", std::nullopt), agent);
+    EXPECT_EQ(morvessa::itemCandidates(agent, "x", std::nullopt), Names{});
+    EXPECT_EQ(morvessa::itemCandidates({}, "", Shell::bash), Names{});
 }
 
 TEST(ItemCompletion, BashGetsEscapedWordsAndLosesUnofferableNames) {
     const Names agent = {"My Site", "my\tsite", "Mail\nBox", "M\xC3\xBCller & Co", "m$(id)"};
-    EXPECT_EQ(morvessa::itemCandidates(agent, "m", true),
+    EXPECT_EQ(morvessa::itemCandidates(agent, "m", Shell::bash),
               (Names{"My\\ Site", "M\xC3\xBCller\\ \\&\\ Co", "m\\$\\(id\\)"}));
     // Other shells get the names unchanged, control characters included,
     // but for a line feed, which would split the name into other names.
-    EXPECT_EQ(morvessa::itemCandidates(agent, "m", false),
-              (Names{"My Site", "my\tsite", "M\xC3\xBCller & Co", "m$(id)"}));
-    EXPECT_EQ(morvessa::itemCandidates({"a\r\nb", "a\rb", "\n"}, "", false), Names{"a\rb"});
+    for (std::optional<Shell> shell : {std::optional<Shell>(), std::optional<Shell>(Shell::zsh)}) {
+        EXPECT_EQ(morvessa::itemCandidates(agent, "m", shell),
+                  (Names{"My Site", "my\tsite", "M\xC3\xBCller & Co", "m$(id)"}));
+        EXPECT_EQ(morvessa::itemCandidates({"a\r\nb", "a\rb", "\n"}, "", shell), Names{"a\rb"});
+    }
+}
+
+TEST(ItemCompletion, FishLosesNamesWithControlOrFormatCharacters) {
+    const Names agent = {"Rev\xE2\x80\xAE" "esrever", "Esc\x1B[31mred", "tab\there", "soft\xC2\xADhyphen",
+                         "Caf\xC3\xA9 & Co", "plain"};
+    EXPECT_EQ(morvessa::itemCandidates(agent, "", Shell::fish), (Names{"Caf\xC3\xA9 & Co", "plain"}));
+}
+
+// In a charset such as GBK the last byte of a UTF-8 character can take the
+// backslash after it into a character of its own, and the next byte would
+// reach the shell unquoted; there only ASCII names are offered, to every shell.
+TEST(ItemCompletion, OnlyASCIINamesWhereTheCharsetJoinsBytes) {
+    const Names agent = {"\xE2\x82\xAC>clobbered", "Caf\xC3\xA9", "Room 101", "x;y"};
+    for (std::optional<Shell> shell : {std::optional<Shell>(), std::optional<Shell>(Shell::bash),
+                                       std::optional<Shell>(Shell::zsh), std::optional<Shell>(Shell::fish)}) {
+        Names got = morvessa::itemCandidates(agent, "", shell, true);
+        EXPECT_EQ(got.size(), 2u);
+        for (const std::string& candidate : got)
+            for (unsigned char c : candidate) EXPECT_LT(c, 0x80) << candidate;
+    }
+    EXPECT_EQ(morvessa::itemCandidates(agent, "", Shell::bash, true), (Names{"Room\\ 101", "x\\;y"}));
 }
 
 }  // namespace

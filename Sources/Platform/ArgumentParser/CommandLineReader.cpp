@@ -3,14 +3,13 @@
 #include <algorithm>
 
 #include "ArgumentParser/CommandLineWords.hpp"
+#include "ArgumentParser/Completion.hpp"
 #include "ArgumentParser/HelpScreen.hpp"
 #include "ArgumentParser/NearMatch.hpp"
 #include "ArgumentParser/ValidationError.hpp"
 
 namespace argparse {
 namespace {
-
-const std::vector<std::string> supportedShells = {"zsh", "bash", "fish"};
 
 // The words of one command line and which of them a command has taken.
 class Reader {

@@ -12,6 +12,9 @@
 
 namespace argparse {
 
+// The shells that completion scripts are made for, in the order the parser names them.
+inline const std::vector<std::string> supportedShells = {"zsh", "bash", "fish"};
+
 // The completion script for "zsh", "bash" or "fish", without a final line feed.
 std::string completionScript(const std::string& shell, const CommandDeclaration& root);
 

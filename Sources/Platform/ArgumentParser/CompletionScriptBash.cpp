@@ -81,8 +81,8 @@ __NAME_is_one_of() {
 
 # Reads the words of the current command from word $1 up to the cursor. Sets
 # `subcommand` and `subcommand_index` when a word names one of `subcommands`,
-# `option` when the cursor is on the value of one of `options` (for
-# "--option=value", `lead` to "--option=" and `cur` to the value), and
+# `option` when the cursor is on the value of one of `options` or `unlisted`
+# (for "--option=value", `lead` to "--option=" and `cur` to the value), and
 # `positional_number` to the number of values before the cursor. When the
 # current word is an option, offers `flags` and `options` and returns 1.
 __NAME_offer_flags_options() {
@@ -100,7 +100,7 @@ __NAME_offer_flags_options() {
             ((++positional_number))
         elif [[ $word == -- ]]; then
             terminated=1
-        elif __NAME_is_one_of "$word" ${options[@]+"${options[@]}"}; then
+        elif __NAME_is_one_of "$word" ${options[@]+"${options[@]}"} ${unlisted[@]+"${unlisted[@]}"}; then
             if ((index + 1 >= cword)); then
                 option="$word"
                 return 0
@@ -108,7 +108,8 @@ __NAME_offer_flags_options() {
             ((++index))
         fi
     done
-    if [[ -z $terminated && $cur == -?*=* ]] && __NAME_is_one_of "${cur%%=*}" ${options[@]+"${options[@]}"}; then
+    if [[ -z $terminated && $cur == -?*=* ]] &&
+        __NAME_is_one_of "${cur%%=*}" ${options[@]+"${options[@]}"} ${unlisted[@]+"${unlisted[@]}"}; then
         option="${cur%%=*}"
         lead="$option="
         cur="${cur#*=}"
@@ -155,10 +156,21 @@ __NAME_offer() {
             fi
             ;;
     esac
-    # Readline closes an open quote after a single candidate, unless the
-    # candidate ends in that quote character; close it here then.
-    [[ -n $rl_quote && $tail == *"$rl_quote" ]] && tail+="$rl_quote"
     COMPREPLY+=("$tail")
+}
+
+# Readline closes an open quote after a single candidate, unless the
+# candidate ends in that quote character; close it here then. Several
+# candidates stay as they are: readline inserts what they share, and a
+# closing quote there would end the quote in the middle of the word.
+__NAME_close_quote() {
+    [[ -n $rl_quote ]] && ((${#COMPREPLY[@]} > 0)) || return 0
+    local candidate
+    for candidate in "${COMPREPLY[@]}"; do
+        [[ $candidate == "${COMPREPLY[0]}" ]] || return 0
+    done
+    [[ ${COMPREPLY[0]} == *"$rl_quote" ]] && COMPREPLY=("${COMPREPLY[0]}$rl_quote")
+    return 0
 }
 
 # Offers each argument that begins with the current word.
@@ -188,7 +200,7 @@ __NAME_keep_typed_word() {
 __NAME_add_files() {
     local kind="$1" path extension
     shift
-    compopt -o filenames 2>/dev/null
+    compopt -o filenames +o noquote 2>/dev/null
     offered_files=1
     while IFS= read -r path; do
         if [[ $kind == -f && $# -gt 0 && ! -d $path ]]; then
@@ -287,28 +299,41 @@ std::string commandFunction(const CompletionNode& node) {
     if (isRoot) {
         f += "    local cur=\"\" lead=\"\" offered_files=\"\" subcommand option positional_number subcommand_index cword rl_kept rl_quote rl_text\n"
              "    local -a words\n"
+             "    # The script's own pattern tests compare case as written, whatever\n"
+             "    # the user's shell options say.\n"
+             "    local nocasematch=\"\"\n"
+             "    if shopt -q nocasematch; then nocasematch=1; shopt -u nocasematch; fi\n"
              "    __" + root + "_read_line\n"
              "    COMPREPLY=()\n"
-             "    # Words are offered quoted already; only files need bash's filename handling.\n"
-             "    compopt +o filenames 2>/dev/null\n"
+             "    # Words are offered quoted already; only files need bash's filename\n"
+             "    # handling. bash-completion turns filenames on again after this\n"
+             "    # function when the command follows time, sudo, xargs and the like;\n"
+             "    # noquote keeps readline from escaping the words a second time then.\n"
+             "    compopt +o filenames -o noquote 2>/dev/null\n"
              "    # Candidates come in the order that the tool gives them (bash 4.4 and later).\n"
              "    compopt -o nosort 2>/dev/null\n"
              "    _" + root + "_words 1\n"
              "    __" + root + "_keep_typed_word\n"
+             "    __" + root + "_close_quote\n"
+             "    if [[ -n $nocasematch ]]; then shopt -s nocasematch; fi\n"
+             "    return 0\n"
              "}\n\n"
              "# " + root + ", from word $1 on\n"
              "_" + root + "_words() {\n";
     }
 
-    std::vector<std::string> subcommands, flags, options;
+    // Options not shown are read with their values but not offered.
+    std::vector<std::string> subcommands, flags, options, unlisted;
     for (const CompletionSubcommand& s : node.subcommands) subcommands.push_back(s.name);
     for (const ArgumentDeclaration& a : node.arguments) {
         if (a.kind == ArgumentKind::positional) continue;
-        for (const Name& n : a.names) (a.kind == ArgumentKind::flag ? flags : options).push_back(n.synopsis());
+        for (const Name& n : a.names)
+            (a.kind == ArgumentKind::flag ? flags : a.shown ? options : unlisted).push_back(n.synopsis());
     }
     f += "    local -a subcommands=(" + wordList(subcommands).substr(subcommands.empty() ? 0 : 1) + ")\n";
     f += "    local -a flags=(" + wordList(flags).substr(flags.empty() ? 0 : 1) + ")\n";
     f += "    local -a options=(" + wordList(options).substr(options.empty() ? 0 : 1) + ")\n";
+    f += "    local -a unlisted=(" + wordList(unlisted).substr(unlisted.empty() ? 0 : 1) + ")\n";
     f += "    __" + root + "_offer_flags_options \"$1\" || return 0\n";
 
     if (!subcommands.empty()) {
@@ -328,7 +353,7 @@ std::string commandFunction(const CompletionNode& node) {
         std::vector<std::string> action = valueCompletion(node, a);
         if (!action.empty()) optionCases += caseBranch(casePattern(a), action, 12);
     }
-    if (!options.empty()) {
+    if (!options.empty() || !unlisted.empty()) {
         f += "    if [[ -n $option ]]; then\n";
         if (!optionCases.empty()) f += "        case \"$option\" in\n" + optionCases + "        esac\n";
         f += "        return 0\n    fi\n";

@@ -14,15 +14,15 @@ namespace {
 // The helpers, with "NAME" standing for the root command's name; the two
 // tables that they consult are generated after them.
 constexpr const char* helpers = R"fish(# Prints the command path that the words before the cursor select (names
-# joined by blanks), how many values follow its last name, and 1 when the
-# cursor is on the value of an option, else 0.
+# joined by blanks), how many values follow its last name, and the option
+# when the cursor is on its value, else 0.
 function __NAME_context
     set -l path NAME
     set -l values 0
     set -l on_option_value 0
     set -l terminated 0
     for word in (commandline -opc)[2..-1]
-        if test $on_option_value = 1
+        if test "$on_option_value" != 0
             set on_option_value 0
         else if test $terminated = 1
             set values (math $values + 1)
@@ -30,7 +30,7 @@ function __NAME_context
             set terminated 1
         else if string match -q -- '-?*' "$word"
             if __NAME_takes_value "$path" "$word"
-                set on_option_value 1
+                set on_option_value $word
             end
         else if __NAME_names_subcommand "$path" "$word"
             set path "$path $word"
@@ -54,7 +54,7 @@ end
 # the number.
 function __NAME_on_value
     set -l context (__NAME_context)
-    test "$context[1]" = "$argv[1]"; and test $context[3] = 0; or return 1
+    test "$context[1]" = "$argv[1]"; and test "$context[3]" = 0; or return 1
     set -q argv[2]; or return 0
     set -l number (string trim -r -c + -- $argv[2])
     if string match -q -- '*+' $argv[2]
@@ -62,6 +62,14 @@ function __NAME_on_value
     else
         test $context[2] = $number
     end
+end
+
+# Succeeds when the cursor is on the value of the option $argv[2] of the
+# command path $argv[1]: for options that fish is not told about, so that
+# their names are not offered.
+function __NAME_on_option_value
+    set -l context (__NAME_context)
+    test "$context[1]" = "$argv[1]"; and test "$context[3]" = "$argv[2]"
 end
 
 # Prints the current token as typed, up to the cursor (`commandline -ct`
@@ -202,6 +210,13 @@ std::string completeLines(const CompletionNode& node) {
                 out += start + condition("__" + root + "_on_value " + path + " " + position) + offered + "\n";
             if (a.repeating) break;
             ++number;
+            continue;
+        }
+        if (!a.shown) {
+            // fish is not told of the option; its value is offered after it.
+            for (const Name& n : a.names)
+                out += start + condition("__" + root + "_on_option_value " + path + " " + fishQuoted(n.synopsis())) +
+                       values(node, a) + "\n";
             continue;
         }
         std::string line = start + condition("__" + root + "_using " + path);

@@ -125,9 +125,12 @@ std::vector<std::string> specs(const CompletionNode& node, const ArgumentDeclara
         for (const Name& n : argument.names) exclusions += (exclusions.empty() ? "(" : " ") + n.synopsis();
         exclusions += ")";
     }
+    // "!": _arguments reads the option and completes its value, but does not
+    // offer its name.
+    const std::string hidden = argument.shown ? "" : "!";
     std::vector<std::string> out;
     for (const Name& n : argument.names) {
-        std::string spec = exclusions + (argument.repeating ? "*" : "") + n.synopsis();
+        std::string spec = hidden + exclusions + (argument.repeating ? "*" : "") + n.synopsis();
         if (argument.kind == ArgumentKind::option) spec += n.kind == Name::Kind::shortName ? "+" : "=";
         spec += "[" + specText(argument.help) + "]";
         if (argument.kind == ArgumentKind::option) spec += ":" + message + ":" + action(node, argument);

@@ -1,5 +1,8 @@
 #include "ArgumentParser/CompletionShell.hpp"
 
+#include <locale.h>
+#include <wchar.h>
+
 #include <mutex>
 
 namespace argparse {
@@ -24,6 +27,28 @@ AskingShellRecord::AskingShellRecord(AskingShell shell) {
 AskingShellRecord::~AskingShellRecord() {
     std::lock_guard<std::mutex> guard(lock);
     recorded = AskingShell{};
+}
+
+bool localeCharsetJoinsASCII() {
+    // A locale that cannot be loaded is C to the shell as well: one byte,
+    // one character.
+    locale_t locale = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    if (locale == static_cast<locale_t>(0)) return false;
+    // Asked of the charset itself rather than of its name: does any byte
+    // above 0x7F make one character with a printable ASCII byte after it?
+    locale_t previous = ::uselocale(locale);
+    bool joins = false;
+    for (int high = 0x80; high <= 0xFF && !joins; ++high) {
+        for (int ascii = 0x21; ascii <= 0x7E && !joins; ++ascii) {
+            const char pair[2] = {static_cast<char>(high), static_cast<char>(ascii)};
+            mbstate_t state{};
+            wchar_t character;
+            joins = ::mbrtowc(&character, pair, 2, &state) == 2;
+        }
+    }
+    ::uselocale(previous);
+    ::freelocale(locale);
+    return joins;
 }
 
 std::optional<CompletionShell> completionShellNamed(const std::string& name) {

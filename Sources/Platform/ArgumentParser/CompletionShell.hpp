@@ -27,6 +27,13 @@ public:
     AskingShellRecord& operator=(const AskingShellRecord&) = delete;
 };
 
+// True when the charset of the locale that the environment names for
+// character types lets a byte above 0x7F take the ASCII byte after it into
+// one character (GBK, Big5, Shift_JIS and the like; never UTF-8). A shell in
+// such a locale, reading a candidate that holds such bytes, may not see the
+// backslash or quote that follows them.
+bool localeCharsetJoinsASCII();
+
 // "zsh", "bash" or "fish"; nothing for any other text.
 std::optional<CompletionShell> completionShellNamed(const std::string& name);
 

@@ -1,5 +1,6 @@
 #include "ArgumentParser/CompletionTree.hpp"
 
+#include "ArgumentParser/Completion.hpp"
 #include "ArgumentParser/HelpScreen.hpp"
 
 namespace argparse {
@@ -16,6 +17,14 @@ void addNodes(const CommandDeclaration& command, CommandPath path, std::vector<C
     for (const CommandDeclaration& sub : command.subcommands)
         if (sub.shown) node.subcommands.push_back({sub.name, sub.abstract});
     const bool isRoot = path.size() == 1;
+    if (isRoot) {
+        // The option that prints a script takes a shell's name. It is not
+        // offered among the options, as help does not show it, but its value
+        // is completed.
+        ArgumentDeclaration script = option("generate-completion-script", "");
+        script.shown = false;
+        node.arguments.push_back(script.completing(CompletionKind::words(supportedShells)));
+    }
     if (isRoot && !command.subcommands.empty()) node.subcommands.push_back({"help", helpSubcommandAbstract});
     out.push_back(std::move(node));
 

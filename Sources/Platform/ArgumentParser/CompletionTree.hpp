@@ -16,7 +16,10 @@ struct CompletionSubcommand {
 
 struct CompletionNode {
     std::vector<std::string> path;                 // command names from the root
-    std::vector<ArgumentDeclaration> arguments;    // shown ones, then --version and -h/--help
+    // The shown ones, then --version and -h/--help; for the root then
+    // --generate-completion-script, which is not shown: its value is
+    // completed, its name is not offered.
+    std::vector<ArgumentDeclaration> arguments;
     std::vector<CompletionSubcommand> subcommands;  // declared order; the root's ends with "help"
 };
 

@@ -25,13 +25,13 @@ std::string toUTF8(const icu::UnicodeString& text) {
     return out;
 }
 
+}  // namespace
+
 bool isASCII(std::string_view text) {
     for (unsigned char c : text)
         if (c >= 0x80) return false;
     return true;
 }
-
-}  // namespace
 
 std::string canonicalKey(std::string_view text) {
     if (isASCII(text)) return std::string(text);

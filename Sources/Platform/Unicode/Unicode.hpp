@@ -59,6 +59,7 @@ std::string lowercased(std::string_view text);
 
 // True when `text` is well-formed UTF-8.
 bool isValidUTF8(std::string_view text);
+bool isASCII(std::string_view text);  // every byte below 0x80
 
 // `bytes` decoded as UTF-8 with each ill-formed sequence replaced by U+FFFD
 // (maximal subparts, as the Unicode standard recommends).
