@@ -12,14 +12,6 @@ namespace {
 
 using Unreadable = JSONPullReader::Unreadable;
 
-// The position of `key` in `keys`, or keys.size().
-template <std::size_t N>
-std::size_t position(const std::array<std::string_view, N>& keys, std::string_view key) {
-  std::size_t i = 0;
-  while (i < N && keys[i] != key) ++i;
-  return i;
-}
-
 // Reads an object whose members named in `keys` go to `read(index)`; other
 // members are skipped. Returns the set of keys found, one bit per key. The
 // tree decoder keeps one of two members with the same key; which one is its

@@ -6,8 +6,10 @@ namespace morvessa::ItemReference {
 
 namespace {
 
-// "morvessa://" is eleven characters.
-constexpr std::size_t prefixLength = 11;
+// The scheme and "://", as every reference begins, in lower case.
+constexpr std::string_view prefix = "morvessa://";
+static_assert(prefix.starts_with(scheme) && prefix.size() == scheme.size() + 3);
+constexpr std::size_t prefixLength = prefix.size();
 
 int hexDigit(std::string_view character) {
   if (character.size() != 1) return -1;
@@ -47,7 +49,6 @@ std::string decodedOrAsWritten(std::string_view part) {
 }  // namespace
 
 bool hasScheme(std::string_view text) {
-  const std::string prefix = std::string(scheme) + "://";
   // Only the first characters can match the prefix, and lower-casing maps
   // each scalar on its own: a few scalars more than the prefix has settle
   // where its last character ends, and a long text is not copied whole.

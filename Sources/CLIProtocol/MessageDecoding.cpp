@@ -14,7 +14,7 @@ namespace {
 
 using nlohmann::json;
 
-std::vector<std::string> readStrings(const json& value, const CodingPath& path, ReadAheadLists* lists = nullptr) {
+std::vector<std::string> readStrings(const json& value, const CodingPath& path, ReadAheadLists* lists) {
   return readList<std::string>(value, path, readString, lists);
 }
 

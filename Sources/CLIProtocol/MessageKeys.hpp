@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace morvessa {
@@ -16,6 +17,14 @@ inline constexpr std::array<std::string_view, 7> responseCaseNames = {
 inline constexpr std::array<std::string_view, 9> errorCaseNames = {
     "loggedOut",     "biometricUnlockOff", "cancelled",      "notFound", "ambiguous",
     "fieldNotFound", "protectedItem",      "passwordHidden", "failed"};
+
+// The position of `key` in `keys`, or keys.size() when it is none of them.
+template <std::size_t N>
+constexpr std::size_t position(const std::array<std::string_view, N>& keys, std::string_view key) {
+  std::size_t i = 0;
+  while (i < N && keys[i] != key) ++i;
+  return i;
+}
 
 // The key of a value without a label.
 inline constexpr const char* unlabelledKey = "_0";

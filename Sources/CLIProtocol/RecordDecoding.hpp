@@ -42,7 +42,7 @@ ItemKind decodeItemKind(const nlohmann::json& value, const CodingPath& path);
 UUID decodeUUID(const nlohmann::json& value, const CodingPath& path);
 ItemSummary decodeItemSummary(const nlohmann::json& value, const CodingPath& path);
 ItemField decodeItemField(const nlohmann::json& value, const CodingPath& path);
-ItemDetail decodeItemDetail(const nlohmann::json& value, const CodingPath& path, ReadAheadLists* lists = nullptr);
+ItemDetail decodeItemDetail(const nlohmann::json& value, const CodingPath& path, ReadAheadLists* lists);
 AgentStatus decodeAgentStatus(const nlohmann::json& value, const CodingPath& path);
 
 }  // namespace morvessa

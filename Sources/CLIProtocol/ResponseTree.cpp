@@ -31,13 +31,6 @@ enum class Place : std::uint8_t {
   texts,
 };
 
-template <std::size_t N>
-std::size_t position(const std::array<std::string_view, N>& names, std::string_view key) {
-  std::size_t i = 0;
-  while (i < N && names[i] != key) ++i;
-  return i;
-}
-
 bool isAnyOf(std::string_view key, std::initializer_list<std::string_view> keys) {
   for (std::string_view k : keys) {
     if (k == key) return true;
@@ -45,16 +38,22 @@ bool isAnyOf(std::string_view key, std::initializer_list<std::string_view> keys)
   return false;
 }
 
+// The place of the member `key` of a message object whose cases are `names`:
+// the payload of the case it names, which `caseIndex` receives, or unread.
+template <std::size_t N>
+Place caseMember(const std::array<std::string_view, N>& names, std::string_view key, std::uint8_t& caseIndex,
+                 Place payload) {
+  const std::size_t i = position(names, key);
+  caseIndex = static_cast<std::uint8_t>(i);
+  return i < N ? payload : Place::unread;
+}
+
 // The place of the member `key` of an object at `place`; `caseIndex` is the
 // object's own case, and receives the member's.
 Place memberPlace(Place place, std::uint8_t& caseIndex, std::string_view key) {
   const bool unlabelled = key == unlabelledKey;
   switch (place) {
-    case Place::response: {
-      const std::size_t i = position(responseCaseNames, key);
-      caseIndex = static_cast<std::uint8_t>(i);
-      return i < responseCaseNames.size() ? Place::responsePayload : Place::unread;
-    }
+    case Place::response: return caseMember(responseCaseNames, key, caseIndex, Place::responsePayload);
     case Place::responsePayload:
       switch (caseIndex) {
         case 0: return unlabelled ? Place::typeOnly : Place::unread;
@@ -65,11 +64,7 @@ Place memberPlace(Place place, std::uint8_t& caseIndex, std::string_view key) {
         case 5: return Place::unread;
         default: return unlabelled ? Place::error : Place::unread;
       }
-    case Place::error: {
-      const std::size_t i = position(errorCaseNames, key);
-      caseIndex = static_cast<std::uint8_t>(i);
-      return i < errorCaseNames.size() ? Place::errorPayload : Place::unread;
-    }
+    case Place::error: return caseMember(errorCaseNames, key, caseIndex, Place::errorPayload);
     case Place::errorPayload:
       switch (caseIndex) {
         case 0:

@@ -5,7 +5,7 @@
 
 namespace morvessa {
 
-void writeMessage(std::string_view message) { argparse::writeErrorLine("morvessa: ", message); }
+void writeMessage(std::string_view message) { argparse::reportErrorLine("morvessa: ", message); }
 
 void fail(std::string_view message, int status) {
     writeMessage(message);

@@ -9,8 +9,8 @@ namespace morvessa {
 // entry point flushes standard output before the process exits).
 [[noreturn]] void fail(std::string_view message, int status);
 
-// Writes "morvessa: <message>\n" to standard error in one unbuffered write,
-// allocating nothing.
+// Writes "morvessa: <message>\n" to standard error in one unbuffered write;
+// on a terminal the message's control characters are shown, not obeyed.
 void writeMessage(std::string_view message);
 
 }  // namespace morvessa

@@ -18,7 +18,6 @@
 #include "MorvessaCLI/InheritedSignals.hpp"
 #include "MorvessaCLI/RequestStep.hpp"
 #include "MorvessaCLI/RunEnvironment.hpp"
-#include "MorvessaCLI/TerminalText.hpp"
 #include "MorvessaCLI/Undumpable.hpp"
 #include "Unicode/Unicode.hpp"
 
@@ -82,7 +81,7 @@ namespace {
 
     int error = errno;
     for (char* copy : arguments) std::free(copy);
-    fail("Can't run " + shownOnStandardError(unicode::repairedUTF8(command.front())) + ": " + std::strerror(error),
+    fail("Can't run " + unicode::repairedUTF8(command.front()) + ": " + std::strerror(error),
          error == ENOENT ? exitStatus::programNotFound : exitStatus::cannotRun);
 }
 

@@ -9,7 +9,6 @@
 #include "MorvessaCLI/ExitStatus.hpp"
 #include "MorvessaCLI/Fail.hpp"
 #include "MorvessaCLI/Parsing/EnvFile.hpp"
-#include "MorvessaCLI/TerminalText.hpp"
 #include "MorvessaCLI/TextFile.hpp"
 #include "Unicode/Unicode.hpp"
 
@@ -85,7 +84,7 @@ void refuseEnvironmentBeyondExec(const EnvironmentMap& environment, const std::v
         if (!settable(name)) continue;
         const std::size_t length = name.size() + 1 + (looksLikeReference(value) ? 0 : value.size());
         if (length + 1 > room.oneString)
-            fail(shownOnStandardError(name) +
+            fail(name +
                      "'s value is too long to start a program with: the system's limit for one variable is " +
                      std::to_string(room.oneString) + " bytes.",
                  exitStatus::failure);
@@ -109,7 +108,7 @@ void applyEnvFiles(EnvironmentMap& environment, const std::vector<std::string>& 
             text = readUTF8File(path, maximumEnvFileSize);
         } catch (const std::system_error& error) {
             // The name is opened as given, byte for byte, and quoted as text.
-            fail("Can't read " + shownOnStandardError(unicode::repairedUTF8(path)) + ": " + error.code().message(),
+            fail("Can't read " + unicode::repairedUTF8(path) + ": " + error.code().message(),
                  exitStatus::failure);
         }
         EnvFile::forEachAssignment(text, [&](std::string_view name, std::string_view value) {
@@ -135,7 +134,7 @@ void resolveReferences(EnvironmentMap& environment, const ReferenceReader& read)
         const std::string repaired = unicode::isValidUTF8(value) ? std::string() : unicode::repairedUTF8(value);
         auto reference = ItemReference::parse(unicode::trimmed(repaired.empty() ? std::string_view(value) : repaired));
         if (!reference)
-            fail(shownOnStandardError(name) + " isn't a valid reference: " + shownOnStandardError(value),
+            fail(name + " isn't a valid reference: " + value,
                  exitStatus::usage);
         auto cached = resolved.find(value);
         if (cached == resolved.end()) {
@@ -143,11 +142,11 @@ void resolveReferences(EnvironmentMap& environment, const ReferenceReader& read)
             // A request that can't fit one frame as sent can't reach the agent.
             std::optional<std::string> encoded = encodeWithinOneFrame(request);
             if (!encoded)
-                fail(shownOnStandardError(name) + "'s reference is too long to ask Morvessa about.",
+                fail(name + "'s reference is too long to ask Morvessa about.",
                      exitStatus::failure);
             std::string text = read(request, std::move(*encoded));
             if (text.find('\0') != std::string::npos)
-                fail(shownOnStandardError(name) +
+                fail(name +
                          "'s value holds a NUL character, which an environment variable can't carry.",
                      exitStatus::failure);
             cached = resolved.emplace(value, std::move(text)).first;

@@ -15,6 +15,4 @@ std::string shown(std::string_view text, ControlCharacters controls) {
     return unicode::visibleControls(text);
 }
 
-std::string shownOnStandardError(std::string_view text) { return shown(text, controlCharactersFor(STDERR_FILENO)); }
-
 }  // namespace morvessa

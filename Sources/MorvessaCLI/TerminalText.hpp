@@ -1,7 +1,7 @@
 // Text that the tool did not write itself (names, user names, field values,
-// the account and refusal texts from the agent; the repository URL from git;
-// names, values and file and program names from env files, the environment
-// and the command line), as it goes into output for a person to read.
+// the account and refusal texts from the agent; the repository URL from git),
+// as it goes into output for a person to read. Messages on standard error are
+// escaped as a whole where they are written (writeMessage).
 //
 // Where such text goes to a terminal, each control character other than tab
 // and line feed is written in the visible escaped form of
@@ -26,8 +26,5 @@ ControlCharacters controlCharactersFor(int fd);
 
 // `text` with its control characters as `controls` says.
 std::string shown(std::string_view text, ControlCharacters controls);
-
-// `text` as it goes into a message on standard error.
-std::string shownOnStandardError(std::string_view text);
 
 }  // namespace morvessa

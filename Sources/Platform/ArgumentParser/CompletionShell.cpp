@@ -1,9 +1,12 @@
 #include "ArgumentParser/CompletionShell.hpp"
 
+#include <langinfo.h>
 #include <locale.h>
+#include <stdlib.h>
 #include <wchar.h>
 
 #include <mutex>
+#include <string_view>
 
 namespace argparse {
 
@@ -37,8 +40,10 @@ bool localeCharsetJoinsASCII() {
     // Asked of the charset itself rather than of its name: does any byte
     // above 0x7F make one character with a printable ASCII byte after it?
     locale_t previous = ::uselocale(locale);
+    // A one-byte charset and UTF-8 never join: the common case asks no more.
+    const bool mayJoin = MB_CUR_MAX > 1 && std::string_view(::nl_langinfo_l(CODESET, locale)) != "UTF-8";
     bool joins = false;
-    for (int high = 0x80; high <= 0xFF && !joins; ++high) {
+    for (int high = 0x80; high <= 0xFF && mayJoin && !joins; ++high) {
         for (int ascii = 0x21; ascii <= 0x7E && !joins; ++ascii) {
             const char pair[2] = {static_cast<char>(high), static_cast<char>(ascii)};
             mbstate_t state{};

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <system_error>
 
-#include <unistd.h>
 
 #include "ArgumentParser/CommandLineReader.hpp"
 #include "ArgumentParser/Completion.hpp"
@@ -19,28 +18,15 @@
 #include "ArgumentParser/ToolInfoDump.hpp"
 #include "ArgumentParser/ValidationError.hpp"
 #include "Unicode/Unicode.hpp"
-#include "Unicode/VisibleControls.hpp"
 
 namespace argparse {
 namespace {
 
 // A report on standard error, followed by a line feed; nothing when empty.
-// Reports quote the words of the command line and system texts, which may
-// hold control characters: on a terminal they are shown, not obeyed.
+// Reports quote the words of the command line and system texts.
 void report(std::string_view prefix, std::string_view text) {
     if (prefix.empty() && text.empty()) return;
-    if (::isatty(STDERR_FILENO) == 1) {
-        std::string shown;
-        try {
-            shown = unicode::visibleControls(text);
-        } catch (const std::bad_alloc&) {
-            writeErrorLine("Error: ", outOfMemoryText);
-            return;
-        }
-        writeErrorLine(prefix, shown);
-    } else {
-        writeErrorLine(prefix, text);
-    }
+    reportErrorLine(prefix, text);
 }
 void report(std::string_view text) { report({}, text); }
 

@@ -2,9 +2,13 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <new>
+#include <string>
 
 #include <sys/uio.h>
 #include <unistd.h>
+
+#include "Unicode/VisibleControls.hpp"
 
 namespace argparse {
 
@@ -33,6 +37,35 @@ void writeErrorLine(std::string_view prefix, std::string_view text) {
             next->iov_len -= written;
         }
     }
+}
+
+namespace {
+
+// Only a byte below 0x20 other than tab and line feed, DEL, or a byte of a
+// non-ASCII sequence can be escaped.
+bool mayNeedEscaping(std::string_view text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && byte != '\t' && byte != '\n') || byte >= 0x7F) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void reportErrorLine(std::string_view prefix, std::string_view text) {
+    if (!mayNeedEscaping(text) || ::isatty(STDERR_FILENO) != 1) {
+        writeErrorLine(prefix, text);
+        return;
+    }
+    std::string shown;
+    try {
+        shown = unicode::visibleControls(text);
+    } catch (const std::bad_alloc&) {
+        writeErrorLine(prefix, outOfMemoryText);
+        return;
+    }
+    writeErrorLine(prefix, shown);
 }
 
 }  // namespace argparse

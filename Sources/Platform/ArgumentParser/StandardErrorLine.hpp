@@ -14,4 +14,11 @@ inline constexpr std::string_view outOfMemoryText = "Out of memory.";
 // write, allocating nothing.
 void writeErrorLine(std::string_view prefix, std::string_view text);
 
+// The same for a message that may quote text from outside the tool (words of
+// the command line, names from files, the agent's texts): on a terminal its
+// control characters are shown in the visible escaped form instead of being
+// obeyed. Allocates only when there is something to escape; when memory runs
+// out for that, `prefix` and the out-of-memory sentence are written instead.
+void reportErrorLine(std::string_view prefix, std::string_view text);
+
 }  // namespace argparse
