@@ -6,6 +6,7 @@
 #include <string>
 
 #include "AgentFixture.hpp"
+#include "VaultBuilder.hpp"
 #include "MorvessaCLI/AgentClient.hpp"
 
 namespace {

@@ -7,10 +7,11 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "AgentFixture.hpp"
 #include "Subprocess.hpp"
+#include "TemporaryDirectory.hpp"
+#include "Waiting.hpp"
 
 namespace {
 
@@ -18,13 +19,6 @@ namespace fs = std::filesystem;
 
 class AgentDetach : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/morvessa-detach-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     testsupport::ProcessResult startAgent(const std::string& vault, const std::string& runtimeDir) {
         testsupport::ProcessOptions options;
         options.environment["XDG_RUNTIME_DIR"] = runtimeDir;
@@ -32,7 +26,8 @@ protected:
         return testsupport::runProcess(MORVESSA_AGENT_BIN, {"--vault", vault, "--detach"}, options);
     }
 
-    fs::path dir_;
+    testsupport::TemporaryDirectory temporary_{"morvessa-detach"};
+    const fs::path dir_ = temporary_.path();
 };
 
 TEST_F(AgentDetach, ReturnsOnceTheSocketListensWithTheAgentsPid) {
@@ -60,9 +55,7 @@ TEST_F(AgentDetach, ReturnsOnceTheSocketListensWithTheAgentsPid) {
 
     // The printed pid is the agent: stopping it removes the socket.
     ASSERT_EQ(::kill(agent, SIGTERM), 0);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (fs::exists(socket) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    testsupport::waitUntil([&] { return !fs::exists(socket); });
     EXPECT_FALSE(fs::exists(socket));
 }
 

@@ -20,9 +20,11 @@
 #include <nlohmann/json.hpp>
 
 #include "AgentFixture.hpp"
+#include "CompletionScripts.hpp"
 #include "HostileItemNames.hpp"
 #include "NamedItemsVault.hpp"
 #include "Subprocess.hpp"
+#include "TemporaryDirectory.hpp"
 #include "TmuxShell.hpp"
 #include "ZshCompletionDump.hpp"
 
@@ -88,9 +90,6 @@ struct Outcome {
 class InteractiveCompletion : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/morvessa-interactive-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         // An interactive fish whose data folder lacks completions generated
         // from the manual pages starts a job that makes them, in the background.
         for (const char* sub : {"home/bin", "bin", "work", "zdot", "config/fish", "data/fish/generated_completions", "tmux"})
@@ -98,18 +97,8 @@ protected:
         fs::create_symlink(MORVESSA_BIN, dir_ / "bin" / "morvessa");
         fs::create_symlink(MORVESSA_BIN, dir_ / "home" / "bin" / "morvessa");
         std::ofstream(dir_ / "work" / "env.local") << "A=1\n";
-        for (const std::string shell : {"bash", "zsh", "fish"}) {
-            testsupport::ProcessResult script =
-                testsupport::runProcess(MORVESSA_BIN, {"--generate-completion-script", shell});
-            ASSERT_EQ(script.status, 0) << script.err;
-            std::ofstream(dir_ / ("morvessa." + shell)) << script.out;
-        }
+        ASSERT_NO_FATAL_FAILURE(testsupport::writeCompletionScripts(dir_));
         writeStartupFiles();
-    }
-
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
     }
 
     fs::path lineFile() const { return dir_ / "line"; }
@@ -293,7 +282,8 @@ protected:
         }
     }
 
-    fs::path dir_;
+    testsupport::TemporaryDirectory temporary_{"morvessa-interactive"};
+    const fs::path dir_ = temporary_.path();
     // Set by a test before it starts shells: variables that replace or add to
     // the shells' environment.
     std::map<std::string, std::string> environmentChanges_;

@@ -6,16 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 
 #include "AgentFixture.hpp"
+#include "CompletionScripts.hpp"
+#include "FileText.hpp"
 #include "HostileItemNames.hpp"
 #include "NamedItemsVault.hpp"
 #include "Subprocess.hpp"
+#include "TemporaryDirectory.hpp"
 #include "ZshCompletionDump.hpp"
 
 namespace {
@@ -42,23 +44,11 @@ Lines lines(const std::string& text) {
 class Completion : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/morvessa-completion-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         fs::create_directories(dir_ / "home");
         fs::create_directories(dir_ / "fpath");
         fs::create_directories(dir_ / "no-agent");
-        for (const std::string shell : {"bash", "zsh", "fish"}) {
-            ProcessResult script = testsupport::runProcess(MORVESSA_BIN, {"--generate-completion-script", shell});
-            ASSERT_EQ(script.status, 0) << script.err;
-            std::ofstream(dir_ / ("morvessa." + shell)) << script.out;
-        }
+        ASSERT_NO_FATAL_FAILURE(testsupport::writeCompletionScripts(dir_));
         fs::copy_file(dir_ / "morvessa.zsh", dir_ / "fpath" / "_morvessa");
-    }
-
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
     }
 
     // The environment of a shell: the tool on PATH, this test's agent, a home
@@ -138,7 +128,8 @@ protected:
         return found;
     }
 
-    fs::path dir_;
+    testsupport::TemporaryDirectory temporary_{"morvessa-completion"};
+    const fs::path dir_ = temporary_.path();
 };
 
 // Splits the output of the fish and zsh helpers at their "--" lines.
@@ -183,8 +174,7 @@ Lines prefixed(const std::string& prefix, const Lines& words) {
 }
 
 TEST_F(Completion, ScriptsHaveTheirFixedShape) {
-    std::ifstream bashFile(dir_ / "morvessa.bash");
-    std::string bashScript((std::istreambuf_iterator<char>(bashFile)), {});
+    const std::string bashScript = testsupport::readFile(dir_ / "morvessa.bash");
     EXPECT_EQ(bashScript.rfind("#!/bin/bash\n", 0), 0u);
     EXPECT_EQ(lines(bashScript).back(), "complete -o filenames -F _morvessa morvessa");
     for (const std::string function :
@@ -194,15 +184,13 @@ TEST_F(Completion, ScriptsHaveTheirFixedShape) {
           "_morvessa_lock"})
         EXPECT_THAT(lines(bashScript), ::testing::Contains(function + "() {")) << function;
 
-    std::ifstream zshFile(dir_ / "morvessa.zsh");
-    std::string zshScript((std::istreambuf_iterator<char>(zshFile)), {});
+    const std::string zshScript = testsupport::readFile(dir_ / "morvessa.zsh");
     EXPECT_EQ(zshScript.rfind("#compdef morvessa\n", 0), 0u);
     EXPECT_THAT(zshScript, ::testing::HasSubstr("compdef _morvessa morvessa"));
 
     // fish: every line names the command in quotes, and the values of
     // --kind come without the option's description.
-    std::ifstream fishFile(dir_ / "morvessa.fish");
-    std::string fishScript((std::istreambuf_iterator<char>(fishFile)), {});
+    const std::string fishScript = testsupport::readFile(dir_ / "morvessa.fish");
     for (const std::string& line : lines(fishScript)) {
         if (line.rfind("complete ", 0) == 0) EXPECT_EQ(line.rfind("complete -c 'morvessa' ", 0), 0u) << line;
         if (line.find("-a 'login note card identity ssh-key'") != std::string::npos)

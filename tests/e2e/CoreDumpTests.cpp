@@ -14,8 +14,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,7 +26,9 @@
 
 #include "AgentFixture.hpp"
 #include "Subprocess.hpp"
+#include "TemporaryDirectory.hpp"
 #include "ToolRun.hpp"
+#include "Waiting.hpp"
 
 namespace {
 
@@ -49,12 +49,6 @@ protected:
     void SetUp() override {
         pattern_ = trimmedLine(testsupport::readFile("/proc/sys/kernel/core_pattern"));
         suidDumpable_ = trimmedLine(testsupport::readFile("/proc/sys/fs/suid_dumpable"));
-        char dir[] = "/tmp/morvessa-core-XXXXXX";
-        ASSERT_NE(::mkdtemp(dir), nullptr);
-        dir_ = dir;
-    }
-    void TearDown() override {
-        if (!dir_.empty()) std::filesystem::remove_all(dir_);
     }
 
     // Core files in the working directory of the runs.
@@ -131,12 +125,9 @@ protected:
             r = testsupport::runProcess(MORVESSA_BIN, words, o);
             ended = true;
         });
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         int unread = -1;
-        while (!ended && std::chrono::steady_clock::now() < deadline) {
-            if (::ioctl(writer, FIONREAD, &unread) != 0 || (unread == 0 && tool != 0)) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        testsupport::waitUntil(
+            [&] { return ended || ::ioctl(writer, FIONREAD, &unread) != 0 || (unread == 0 && tool != 0); });
         const bool taken = unread == 0 && tool != 0 && !ended;
         if (taken) ::kill(tool, SIGQUIT);
         running.join();
@@ -144,7 +135,9 @@ protected:
         return r;
     }
 
-    std::string pattern_, suidDumpable_, dir_;
+    std::string pattern_, suidDumpable_;
+    testsupport::TemporaryDirectory temporary_{"morvessa-core"};
+    const std::string dir_ = temporary_.string();
 };
 
 

@@ -10,6 +10,7 @@
 #include "AgentFixture.hpp"
 #include "RealGit.hpp"
 #include "Subprocess.hpp"
+#include "VaultBuilder.hpp"
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include "AgentFixture.hpp"
 #include "Subprocess.hpp"
+#include "VaultBuilder.hpp"
 
 namespace {
 

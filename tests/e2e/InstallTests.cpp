@@ -16,6 +16,7 @@
 
 #include "AgentFixture.hpp"
 #include "Subprocess.hpp"
+#include "TemporaryDirectory.hpp"
 
 namespace {
 
@@ -69,24 +70,20 @@ class Installed : public ::testing::Test {
 protected:
     // One installation for the tests of this process.
     static void SetUpTestSuite() {
-        char pattern[] = "/tmp/morvessa-install-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        root_ = new fs::path(pattern);
-        fs::create_directories(*root_ / "home");
-        fs::create_directories(*root_ / "elsewhere");
+        root_ = new testsupport::TemporaryDirectory("morvessa-install");
+        fs::create_directories(root_->path() / "home");
+        fs::create_directories(root_->path() / "elsewhere");
         *install_ = testsupport::runProcess(MORVESSA_CMAKE, {"--install", MORVESSA_BUILD_DIR, "--prefix", prefix().string()});
     }
 
     static void TearDownTestSuite() {
-        std::error_code ignored;
-        fs::remove_all(*root_, ignored);
         delete root_;
         root_ = nullptr;
     }
 
     void SetUp() override { ASSERT_EQ(install_->status, 0) << install_->out << install_->err; }
 
-    static fs::path prefix() { return *root_ / "prefix"; }
+    static fs::path prefix() { return root_->path() / "prefix"; }
 
     // The environment of a user's shell: the installed tool first on PATH,
     // the agent's runtime directory, a home of its own, a UTF-8 locale, and
@@ -95,17 +92,17 @@ protected:
         ProcessOptions options;
         options.environment["PATH"] = (prefix() / "bin").string() + ":/usr/bin:/bin";
         options.environment["XDG_RUNTIME_DIR"] = agent.runtimeDir();
-        options.environment["HOME"] = (*root_ / "home").string();
-        options.environment["XDG_CONFIG_HOME"] = (*root_ / "home" / ".config").string();
-        options.environment["XDG_DATA_HOME"] = (*root_ / "home" / ".local" / "share").string();
-        options.environment["XDG_DATA_DIRS"] = withPrefix ? (prefix() / "share").string() : (*root_ / "elsewhere").string();
+        options.environment["HOME"] = (root_->path() / "home").string();
+        options.environment["XDG_CONFIG_HOME"] = (root_->path() / "home" / ".config").string();
+        options.environment["XDG_DATA_HOME"] = (root_->path() / "home" / ".local" / "share").string();
+        options.environment["XDG_DATA_DIRS"] = withPrefix ? (prefix() / "share").string() : (root_->path() / "elsewhere").string();
         options.environment["LC_ALL"] = "C.UTF-8";
         options.unset = {"BASH_COMPLETION_USER_DIR", "FPATH", "fish_complete_path"};
-        options.workingDirectory = (*root_ / "home").string();
+        options.workingDirectory = (root_->path() / "home").string();
         return options;
     }
 
-    static inline fs::path* root_ = nullptr;
+    static inline testsupport::TemporaryDirectory* root_ = nullptr;
     static inline ProcessResult* install_ = new ProcessResult;
 };
 
@@ -186,7 +183,7 @@ TEST_F(Installed, BashCompletionLoaderFindsTheScriptInThePrefix) {
 TEST_F(Installed, ZshCompinitFindsTheScriptInThePrefixSiteFunctions) {
     e2e::AgentFixture agent;
     const std::string siteFunctions = (prefix() / "share/zsh/site-functions").string();
-    const std::string dump = (*root_ / "site-functions.zcompdump").string();
+    const std::string dump = (root_->path() / "site-functions.zcompdump").string();
     const std::string program = R"sh(
         fpath=($1 $fpath)
         autoload -Uz compinit && compinit -u -d $2

@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "AgentFixture.hpp"
 #include "NamedItemsVault.hpp"
 #include "Subprocess.hpp"
+#include "TemporaryDirectory.hpp"
 
 namespace {
 
@@ -79,10 +78,7 @@ TEST(ItemCompletion, AnAgentThatFailsGivesNoCandidatesAndNoError) {
             EXPECT_EQ(r.err, "") << misbehaviour;
         }
     }
-    char pattern[] = "/tmp/morvessa-no-agent-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    ProcessResult r = callBack(pattern, getGi, "fish");
-    ::rmdir(pattern);
+    ProcessResult r = callBack(testsupport::TemporaryDirectory("morvessa-no-agent").string(), getGi, "fish");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");

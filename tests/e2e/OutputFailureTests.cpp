@@ -3,11 +3,9 @@
 // and never reports success for output that went nowhere.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -15,6 +13,7 @@
 #include <unistd.h>
 
 #include "ToolRun.hpp"
+#include "Waiting.hpp"
 
 namespace {
 
@@ -63,15 +62,10 @@ Ending runWithOutput(const e2e::AgentFixture& agent, const Strings& args, Output
 
     Ending ending;
     int waitStatus = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-    while (::waitpid(pid, &waitStatus, WNOHANG) != pid) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ending.hung = true;
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &waitStatus, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (!testsupport::waitUntil([&] { return ::waitpid(pid, &waitStatus, WNOHANG) == pid; })) {
+        ending.hung = true;
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &waitStatus, 0);
     }
     ending.exited = WIFEXITED(waitStatus);
     ending.status = ending.exited ? WEXITSTATUS(waitStatus) : WTERMSIG(waitStatus);

@@ -19,6 +19,7 @@
 #include "AgentFixture.hpp"
 #include "Sanitizer.hpp"
 #include "Subprocess.hpp"
+#include "TemporaryDirectory.hpp"
 #include "ToolRun.hpp"
 
 namespace {
@@ -35,12 +36,6 @@ protected:
         // A sanitizer's allocator keeps freed memory aside and pads every
         // block: its peak says nothing of the tool's.
         if (underSanitizer) GTEST_SKIP() << "peak memory under a sanitizer is the sanitizer's";
-        char pattern[] = "/tmp/morvessa-memory-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        if (!dir_.empty()) std::filesystem::remove_all(dir_);
     }
 
     // Writes `head`, then `unit` as often as fits in `size` bytes with
@@ -110,7 +105,8 @@ protected:
     // At most four times the input plus 8 MiB, above the baseline.
     static long boundKiB(long inputBytes, long baseline) { return baseline + (4 * inputBytes + 8 * MiB) / 1024; }
 
-    std::string dir_;
+    testsupport::TemporaryDirectory temporary_{"morvessa-memory"};
+    const std::string dir_ = temporary_.string();
 };
 
 // Replies of up to 16 MiB (the largest frame) that the direct reader leaves

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <regex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -21,6 +20,8 @@
 #include "AgentFixture.hpp"
 #include "ReadmeText.hpp"
 #include "Subprocess.hpp"
+#include "TemporaryDirectory.hpp"
+#include "Waiting.hpp"
 
 namespace {
 
@@ -68,9 +69,8 @@ std::vector<std::pair<fs::path, pid_t>> listeningAgents(const fs::path& dir) {
 
 TEST(ReadmeExample, RunsAsAScriptRightAfterTheBuild) {
     const std::string script = exampleAfterTheBuild();
-    char pattern[] = "/tmp/morvessa-readme-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const fs::path temporary = pattern;
+    const testsupport::TemporaryDirectory directory("morvessa-readme");
+    const fs::path& temporary = directory.path();
 
     // Several times: a tool that asks before the agent listens fails only
     // now and then.
@@ -88,10 +88,11 @@ TEST(ReadmeExample, RunsAsAScriptRightAfterTheBuild) {
 
         // The example's kill ends the agent, which then removes its socket;
         // an agent that a failed run left behind is stopped here.
-        auto left = listeningAgents(temporary);
-        for (auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-             !left.empty() && std::chrono::steady_clock::now() < deadline; left = listeningAgents(temporary))
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::vector<std::pair<fs::path, pid_t>> left;
+        testsupport::waitUntil([&] {
+            left = listeningAgents(temporary);
+            return left.empty();
+        });
         for (const auto& [socket, pid] : left) {
             ADD_FAILURE() << "an agent still listens at " << socket << " after the example";
             ::kill(pid, SIGTERM);
@@ -99,7 +100,6 @@ TEST(ReadmeExample, RunsAsAScriptRightAfterTheBuild) {
         for (const auto& entry : fs::directory_iterator(temporary)) fs::remove_all(entry.path());
         if (HasFailure()) break;
     }
-    fs::remove_all(temporary);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "AgentFixture.hpp"
 #include "ReadmeText.hpp"
 #include "ToolRun.hpp"
+#include "VaultBuilder.hpp"
 
 namespace {
 
@@ -55,8 +56,8 @@ struct Outcome {
     int programStatus = -1;  // what the program that `run` starts exits with
 };
 
-const std::string nobodyLoggedIn = R"({"items":[]})";
-const std::string noSSHSocket = R"({"account":"ada@example.com","items":[]})";
+const std::string nobodyLoggedIn = testsupport::Vault{.account = std::nullopt}.text();
+const std::string noSSHSocket = testsupport::Vault{}.text();  // signed in, no ssh-key socket
 
 const std::vector<Outcome> outcomes = {
     {"success", {"read", "morvessa://GitHub/password"}},

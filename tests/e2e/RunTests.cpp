@@ -18,6 +18,7 @@
 
 #include "AgentFixture.hpp"
 #include "Subprocess.hpp"
+#include "VaultBuilder.hpp"
 
 namespace {
 

@@ -2,13 +2,11 @@
 // and a real ssh-agent taking the setting it prints.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <sys/wait.h>
@@ -16,6 +14,9 @@
 
 #include "AgentFixture.hpp"
 #include "Subprocess.hpp"
+#include "TemporaryDirectory.hpp"
+#include "VaultBuilder.hpp"
+#include "Waiting.hpp"
 
 namespace {
 
@@ -157,21 +158,6 @@ TEST(SSHAgent, EveryShellReadsBackTheExactPathAndRunsNothing) {
     }
 }
 
-TEST(SSHAgent, SshReadsTheConfigBlock) {
-    const std::string path = "/tmp/it's a dir/agent.sock";
-    e2e::AgentFixture agent({.vault = vaultWithSocket(path)});
-    const ProcessResult config = morvessa(agent, {"--config"});
-    ASSERT_EQ(config.status, 0);
-    const std::string configPath = agent.runtimeDir() + "/ssh_config";
-    {
-        std::ofstream file(configPath);
-        file << config.out;
-    }
-    const ProcessResult resolved = testsupport::runProcess("/usr/bin/ssh", {"-G", "-F", configPath, "forge.example"});
-    EXPECT_EQ(resolved.status, 0) << resolved.err;
-    EXPECT_NE(resolved.out.find("\nidentityagent " + path + "\n"), std::string::npos) << resolved.out;
-}
-
 // What `ssh -G` makes of a config file holding `text`: its settings for a host.
 ProcessResult sshSettings(const e2e::AgentFixture& agent, const std::string& text) {
     const std::string configPath = agent.runtimeDir() + "/ssh_config";
@@ -180,6 +166,16 @@ ProcessResult sshSettings(const e2e::AgentFixture& agent, const std::string& tex
         file << text;
     }
     return testsupport::runProcess("/usr/bin/ssh", {"-G", "-F", configPath, "forge.example"});
+}
+
+TEST(SSHAgent, SshReadsTheConfigBlock) {
+    const std::string path = "/tmp/it's a dir/agent.sock";
+    e2e::AgentFixture agent({.vault = vaultWithSocket(path)});
+    const ProcessResult config = morvessa(agent, {"--config"});
+    ASSERT_EQ(config.status, 0);
+    const ProcessResult resolved = sshSettings(agent, config.out);
+    EXPECT_EQ(resolved.status, 0) << resolved.err;
+    EXPECT_NE(resolved.out.find("\nidentityagent " + path + "\n"), std::string::npos) << resolved.out;
 }
 
 TEST(SSHAgent, SshReadsEachAwkwardPathBackFromTheConfigBlock) {
@@ -249,9 +245,7 @@ public:
             ::execl("/usr/bin/ssh-agent", "ssh-agent", "-D", "-a", socketPath.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-        while (!std::filesystem::exists(path_) && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        testsupport::waitUntil([&] { return std::filesystem::exists(path_); });
     }
     ~RealSSHAgent() {
         if (pid_ <= 0) return;
@@ -271,9 +265,8 @@ private:
 };
 
 TEST(SSHAgent, EvalLetsSshAddReachARealAgent) {
-    char pattern[] = "/tmp/morvessa-ssh-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
+    const testsupport::TemporaryDirectory temporary("morvessa-ssh");
+    const std::string dir = temporary.string();
     std::filesystem::create_directories(dir + "/it's a dir");
     const std::string socketPath = dir + "/it's a dir/agent.sock";
     {
@@ -296,7 +289,6 @@ TEST(SSHAgent, EvalLetsSshAddReachARealAgent) {
         EXPECT_EQ(listed.status, 0) << listed.err;
         EXPECT_EQ(listed.out, fingerprint.out + socketPath + "|");
     }
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "RealGit.hpp"
 #include "ToolRun.hpp"
+#include "VaultBuilder.hpp"
 
 namespace {
 

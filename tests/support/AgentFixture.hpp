@@ -27,7 +27,7 @@
 #include <nlohmann/json.hpp>
 
 #include "FileText.hpp"
-#include "VaultBuilder.hpp"
+#include "Waiting.hpp"
 
 extern char** environ;
 
@@ -122,12 +122,7 @@ public:
     // (false). The time only catches a hang.
     bool waitForLog(const std::function<bool(const AgentFixture&)>& done,
                     std::chrono::milliseconds limit = std::chrono::minutes(5)) const {
-        auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!done(*this)) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
+        return testsupport::waitUntil([&] { return done(*this); }, limit);
     }
 
     // What the agent wrote on standard error (its reasons for failing to start).

@@ -15,10 +15,10 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Subprocess.hpp"
+#include "Waiting.hpp"
 
 namespace testsupport {
 
@@ -83,12 +83,7 @@ public:
 
     // Polls until `done` holds (true) or the time is up (false).
     static bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::minutes(5)) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return true;
+        return waitUntil(done, limit);
     }
 
 private:

@@ -13,6 +13,7 @@
 #include "ArgumentParser/ExitCode.hpp"
 #include "CLIProtocol/MessageCoding.hpp"
 #include "MorvessaCLI/RunEnvironment.hpp"
+#include "TemporaryDirectory.hpp"
 
 extern char** environ;
 
@@ -37,21 +38,17 @@ std::pair<int, std::string> failureOf(Body body) {
 
 class TempDir : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "morvessa-run-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
     void TearDown() override {
+        // A file without permissions would stop the directory's removal.
         std::error_code ignored;
         std::filesystem::permissions(dir_ / "locked.env", std::filesystem::perms::owner_all, ignored);
-        std::filesystem::remove_all(dir_, ignored);
     }
     std::string write(const std::string& name, const std::string& bytes) {
         std::ofstream(dir_ / name, std::ios::binary) << bytes;
         return (dir_ / name).string();
     }
-    std::filesystem::path dir_;
+    testsupport::TemporaryDirectory temporary_{"morvessa-run", std::filesystem::temp_directory_path()};
+    const std::filesystem::path dir_ = temporary_.path();
 };
 
 TEST(RunEnvironment, ReferenceTest) {
