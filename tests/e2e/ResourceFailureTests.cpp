@@ -17,6 +17,7 @@
 #include "NamedItemsVault.hpp"
 #include "Sanitizer.hpp"
 #include "Subprocess.hpp"
+#include "TemporaryDirectory.hpp"
 #include "ToolRun.hpp"
 
 namespace {
@@ -74,10 +75,17 @@ TEST(ResourceFailure, WithoutAThreadForTheConnectionTheAgentIsUnavailable) {
     namespace fs = std::filesystem;
     fs::permissions(agent.runtimeDir(), fs::perms::others_exec, fs::perm_options::add);
     fs::permissions(agent.socketPath(), fs::perms::all, fs::perm_options::add);
+    // The build may sit below a folder that only its owner may enter (a
+    // clone in a folder from mktemp -d): the other user runs a copy.
+    const testsupport::TemporaryDirectory copies("morvessa-as-nobody");
+    fs::permissions(copies.path(), fs::perms::others_exec, fs::perm_options::add);
+    const fs::path tool = copies.path() / "morvessa";
+    fs::copy_file(MORVESSA_BIN, tool);
     const auto read = [&](bool limited) {
         ProcessOptions options{.user = "nobody"};
         if (limited) options.limits = {{RLIMIT_NPROC, 1}};
-        return e2e::runTool(agent, {"read", "morvessa://GitHub/password"}, options);
+        options.environment["XDG_RUNTIME_DIR"] = agent.runtimeDir();
+        return testsupport::runProcess(tool.string(), {"read", "morvessa://GitHub/password"}, options);
     };
     const ProcessResult limited = read(true);
     EXPECT_EQ(limited.out, "");
