@@ -3,7 +3,8 @@
 // prefix, and nothing else. Real bash (bash-completion's loader), zsh
 // (compinit over $fpath) and fish (vendor completions) then find the
 // installed completion for `morvessa` there, and it completes subcommands and,
-// through the installed tool, item names from the project's agent.
+// through the installed tool, item names from the project's agent. An
+// install to /usr/local is tried as a console login's shells find it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -14,7 +15,10 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "AgentFixture.hpp"
+#include "ReadmeText.hpp"
 #include "Subprocess.hpp"
 #include "TemporaryDirectory.hpp"
 
@@ -132,7 +136,8 @@ TEST_F(Installed, PutsTheToolAndTheScriptsUnderThePrefixAndNothingElse) {
 // finds the script in <dir>/bash-completion/completions of XDG_DATA_DIRS.
 // Prints the completion that is then set for morvessa, the file its function
 // came from, and what the function offers for each line's last word.
-ProcessResult bashAfterLoader(const ProcessOptions& options, const Lines& commandLines) {
+// `wrapper` runs before bash, with bash's path and arguments after its own.
+ProcessResult bashAfterLoader(const ProcessOptions& options, const Lines& commandLines, const Lines& wrapper = {}) {
     const std::string program = R"sh(
         source /usr/share/bash-completion/bash_completion
         declare -F _completion_loader >/dev/null || { echo "no bash-completion loader" >&2; exit 3; }
@@ -156,9 +161,12 @@ ProcessResult bashAfterLoader(const ProcessOptions& options, const Lines& comman
             printf -- '--\n'
         done
     )sh";
-    Lines arguments = {"--norc", "--noprofile", "-c", program, "bash"};
+    Lines arguments = wrapper;
+    arguments.insert(arguments.end(), {"/bin/bash", "--norc", "--noprofile", "-c", program, "bash"});
     arguments.insert(arguments.end(), commandLines.begin(), commandLines.end());
-    return testsupport::runProcess("/bin/bash", arguments, options);
+    const std::string program0 = arguments.front();
+    arguments.erase(arguments.begin());
+    return testsupport::runProcess(program0, arguments, options);
 }
 
 TEST_F(Installed, BashCompletionLoaderFindsTheScriptInThePrefix) {
@@ -212,14 +220,17 @@ TEST_F(Installed, ZshCompinitFindsTheScriptInThePrefixSiteFunctions) {
 
 // fish: its vendor completion folders are <dir>/fish/vendor_completions.d for
 // each dir of XDG_DATA_DIRS; `complete -C` loads morvessa's from there.
+// What fish's `complete -C` offers for each line given after the program.
+const std::string fishOffers = R"sh(
+    for line in $argv
+        complete -C $line | string replace -r '\t.*' '' | string replace -r '^' 'offered: '
+        printf '%s\n' --
+    end
+)sh";
+
 TEST_F(Installed, FishFindsTheScriptInThePrefixVendorCompletions) {
     e2e::AgentFixture agent;
-    const std::string program = R"sh(
-        for line in $argv
-            complete -C $line | string replace -r '\t.*' '' | string replace -r '^' 'offered: '
-            printf '%s\n' --
-        end
-    )sh";
+    const std::string& program = fishOffers;
     ProcessResult found = testsupport::runProcess("/usr/bin/fish", {"-c", program, "morvessa ", "morvessa item Gi"},
                                                   shellOptions(agent, true));
     ASSERT_EQ(found.status, 0) << found.err;
@@ -233,6 +244,104 @@ TEST_F(Installed, FishFindsTheScriptInThePrefixVendorCompletions) {
     ASSERT_EQ(missing.status, 0) << missing.err;
     ASSERT_EQ(offeredPerLine(missing.out).size(), 1u) << missing.out;
     EXPECT_THAT(offeredPerLine(missing.out)[0], Not(Contains("read"))) << missing.out;
+}
+
+// An install to /usr/local, the README's choice for root, as each shell
+// starts on Debian when nothing names /usr/local/share in XDG_DATA_DIRS (a
+// console or ssh login): bash-completion and zsh look there anyway; fish
+// doesn't until the README's one step. /usr/local and fish's system
+// completion folder are empty folders of the test's own, mounted over the
+// real ones in a mount namespace that only the test's processes see.
+class InstalledToUsrLocal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) GTEST_SKIP() << "mounting over /usr/local needs root";
+        if (testsupport::runProcess("/usr/bin/unshare", {"-m", "true"}).status != 0)
+            GTEST_SKIP() << "this machine allows no mount namespace";
+        for (const char* folder : {"usr-local", "fish-completions", "home"}) fs::create_directories(root_.path() / folder);
+    }
+
+    // Runs `command` in a mount namespace of its own where the test's folders
+    // stand in for /usr/local and /etc/fish/completions.
+    Lines inNamespace(const Lines& command) const {
+        Lines words = {"-m", "--propagation", "private", "/bin/sh", "-c",
+                       "mount --bind \"$1\" /usr/local && mount --bind \"$2\" /etc/fish/completions || exit 90\n"
+                       "shift 2; exec \"$@\"",
+                       "sh", (root_.path() / "usr-local").string(), (root_.path() / "fish-completions").string()};
+        words.insert(words.end(), command.begin(), command.end());
+        return words;
+    }
+
+    ProcessResult run(const Lines& command, const ProcessOptions& options) const {
+        return testsupport::runProcess("/usr/bin/unshare", inNamespace(command), options);
+    }
+
+    // A login's environment with nothing naming /usr/local/share.
+    ProcessOptions loginOptions(const e2e::AgentFixture& agent) const {
+        ProcessOptions options;
+        options.environment["PATH"] = "/usr/local/bin:/usr/bin:/bin";
+        options.environment["XDG_RUNTIME_DIR"] = agent.runtimeDir();
+        options.environment["HOME"] = (root_.path() / "home").string();
+        options.environment["LC_ALL"] = "C.UTF-8";
+        options.unset = {"XDG_DATA_DIRS", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "BASH_COMPLETION_USER_DIR", "FPATH",
+                         "fish_complete_path"};
+        options.workingDirectory = (root_.path() / "home").string();
+        return options;
+    }
+
+    testsupport::TemporaryDirectory root_{"morvessa-usr-local"};
+};
+
+// The README's line for fish after an install to /usr/local.
+std::string readmeFishStep() {
+    for (const auto& line : readme::section("Installing"))
+        if (line.starts_with("    ") && line.find("/etc/fish/completions") != std::string::npos) return line.substr(4);
+    throw std::runtime_error("README.md's Installing names no step for fish");
+}
+
+TEST_F(InstalledToUsrLocal, EveryShellCompletesAfterTheReadmeSteps) {
+    const e2e::AgentFixture agent;
+    const ProcessOptions options = loginOptions(agent);
+    const ProcessResult install = run({MORVESSA_CMAKE, "--install", MORVESSA_BUILD_DIR, "--prefix", "/usr/local"}, options);
+    ASSERT_EQ(install.status, 0) << install.out << install.err;
+    EXPECT_TRUE(fs::exists(root_.path() / "usr-local" / installedTool));
+
+    // bash-completion's loader reads /usr/local/share when XDG_DATA_DIRS is unset.
+    Lines wrapper = {"/usr/bin/unshare"};
+    const Lines namespaceWords = inNamespace({});
+    wrapper.insert(wrapper.end(), namespaceWords.begin(), namespaceWords.end());
+    const ProcessResult bash = bashAfterLoader(options, {"morvessa item Gi"}, wrapper);
+    ASSERT_EQ(bash.status, 0) << bash.err;
+    EXPECT_EQ(labelled(bash.out, "from: "), Lines{"/usr/local/" + bashScript}) << bash.out;
+    EXPECT_EQ(offeredPerLine(bash.out), std::vector<Lines>{Lines{"GitHub"}}) << bash.out;
+
+    // zsh's own $fpath names /usr/local/share/zsh/site-functions.
+    const std::string zshProgram = R"sh(
+        autoload -Uz compinit && compinit -u -d $1
+        print -r -- "handler: $_comps[morvessa]"
+    )sh";
+    const ProcessResult zsh =
+        run({"/usr/bin/zsh", "-f", "-c", zshProgram, "zsh", (root_.path() / "home" / ".zcompdump").string()}, options);
+    ASSERT_EQ(zsh.status, 0) << zsh.err;
+    EXPECT_EQ(labelled(zsh.out, "handler: "), Lines{"_morvessa"}) << zsh.out;
+
+    // fish finds nothing of morvessa's until the README's step...
+    const Lines fishLines = {"/usr/bin/fish", "-c", fishOffers, "morvessa ", "morvessa item Gi"};
+    const ProcessResult before = run(fishLines, options);
+    ASSERT_EQ(before.status, 0) << before.err;
+    ASSERT_EQ(offeredPerLine(before.out).size(), 2u) << before.out;
+    EXPECT_THAT(offeredPerLine(before.out)[0], Not(Contains("read"))) << before.out;
+
+    const ProcessResult step = run({"/bin/sh", "-e", "-c", readmeFishStep()}, options);
+    ASSERT_EQ(step.status, 0) << step.err;
+
+    // ...and then, in a new fish, subcommands and item names.
+    const ProcessResult after = run(fishLines, options);
+    ASSERT_EQ(after.status, 0) << after.err;
+    const std::vector<Lines> offered = offeredPerLine(after.out);
+    ASSERT_EQ(offered.size(), 2u) << after.out;
+    EXPECT_THAT(offered[0], IsSupersetOf(subcommands));
+    EXPECT_EQ(offered[1], Lines{"GitHub"});
 }
 
 }  // namespace

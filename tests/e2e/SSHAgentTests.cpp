@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "AgentFixture.hpp"
+#include "RealSSHAgent.hpp"
 #include "Subprocess.hpp"
 #include "TemporaryDirectory.hpp"
 #include "VaultBuilder.hpp"
@@ -234,60 +235,21 @@ TEST(SSHAgent, ConfigRefusesAPathThatSshConfigCannotCarry) {
     }
 }
 
-// A real ssh-agent in the foreground on a socket of our choosing, for one test.
-class RealSSHAgent {
-public:
-    explicit RealSSHAgent(const std::string& socketPath) : path_(socketPath) {
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::freopen("/dev/null", "r", stdin);
-            ::freopen("/dev/null", "w", stdout);
-            ::execl("/usr/bin/ssh-agent", "ssh-agent", "-D", "-a", socketPath.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        testsupport::waitUntil([&] { return std::filesystem::exists(path_); });
-    }
-    ~RealSSHAgent() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
-    RealSSHAgent(const RealSSHAgent&) = delete;
-    RealSSHAgent& operator=(const RealSSHAgent&) = delete;
-
-    bool listening() const { return std::filesystem::exists(path_); }
-
-private:
-    std::string path_;
-    pid_t pid_ = -1;
-};
-
 TEST(SSHAgent, EvalLetsSshAddReachARealAgent) {
     const testsupport::TemporaryDirectory temporary("morvessa-ssh");
     const std::string dir = temporary.string();
     std::filesystem::create_directories(dir + "/it's a dir");
     const std::string socketPath = dir + "/it's a dir/agent.sock";
     {
-        RealSSHAgent sshAgent(socketPath);
+        testsupport::RealSSHAgent sshAgent(socketPath);
         ASSERT_TRUE(sshAgent.listening());
 
-        testsupport::ProcessOptions direct;
-        direct.environment["SSH_AUTH_SOCK"] = socketPath;
-        const std::string key = dir + "/key";
-        ASSERT_EQ(testsupport::runProcess("/usr/bin/ssh-keygen", {"-q", "-t", "ed25519", "-N", "", "-C", "vault key",
-                                                                  "-f", key})
-                      .status,
-                  0);
-        ASSERT_EQ(testsupport::runProcess("/usr/bin/ssh-add", {"-q", key}, direct).status, 0);
-        const ProcessResult fingerprint = testsupport::runProcess("/usr/bin/ssh-keygen", {"-l", "-f", key + ".pub"});
-        ASSERT_EQ(fingerprint.status, 0);
+        const std::string fingerprint = sshAgent.addNewKey(dir + "/key");
 
         e2e::AgentFixture agent({.vault = vaultWithSocket(socketPath)});
         const ProcessResult listed = evalInShell(agent, "/bin/sh", "ssh-add -l; printf '%s|' \"$SSH_AUTH_SOCK\"");
         EXPECT_EQ(listed.status, 0) << listed.err;
-        EXPECT_EQ(listed.out, fingerprint.out + socketPath + "|");
+        EXPECT_EQ(listed.out, fingerprint + socketPath + "|");
     }
 }
 

@@ -3,6 +3,7 @@
 //
 //   auto rows = readme::table("Exit statuses");
 //   auto lines = readme::firstCodeBlock("On Linux");
+//   auto blocks = readme::codeBlocks("git and ssh");
 #pragma once
 
 #include <fstream>
@@ -43,6 +44,23 @@ inline std::vector<std::string> firstCodeBlock(const std::string& heading) {
         }
     }
     return block;
+}
+
+// Every indented code block of the section, in order, each as its lines
+// without the indent.
+inline std::vector<std::vector<std::string>> codeBlocks(const std::string& heading) {
+    std::vector<std::vector<std::string>> blocks;
+    bool inBlock = false;
+    for (const auto& line : section(heading)) {
+        if (line.starts_with("    ")) {
+            if (!inBlock) blocks.emplace_back();
+            blocks.back().push_back(line.substr(4));
+            inBlock = true;
+        } else if (!line.empty()) {
+            inBlock = false;
+        }
+    }
+    return blocks;
 }
 
 // The body rows of the section's first table, each as its cells, trimmed.
