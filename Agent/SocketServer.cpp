@@ -15,6 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ListenFailure.hpp"
+
 namespace agent {
 
 namespace {
@@ -45,7 +47,9 @@ std::optional<std::string> SocketServer::serve(AgentContext& context, const std:
                                                ReadySignal& ready) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (bindPath_.size() >= sizeof address.sun_path) return "socket path too long: " + bindPath_;
+    // The bound name is the longer one; the service path fits if it does.
+    if (bindPath_.size() >= sizeof address.sun_path)
+        return "can't listen at " + path_ + ": the path is too long for a socket";
     std::memcpy(address.sun_path, bindPath_.c_str(), bindPath_.size() + 1);
     std::memcpy(socketPathForSignal, path_.c_str(), std::min(path_.size() + 1, sizeof socketPathForSignal));
 
@@ -56,7 +60,8 @@ std::optional<std::string> SocketServer::serve(AgentContext& context, const std:
     fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd_ < 0) return lastError("socket");
     ::unlink(bindPath_.c_str());
-    if (::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return lastError("bind");
+    if (::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return cannotListen(path_, errno);
     if (user) return serveAs(context, *user, ready);
 
     if (::listen(fd_, 64) != 0) return lastError("listen");
