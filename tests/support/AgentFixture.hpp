@@ -128,9 +128,11 @@ public:
     // What the agent wrote on standard error (its reasons for failing to start).
     std::string agentErrors() const { return testsupport::readFile(dir_ + "/agent.stderr"); }
 
-    void stop() {
+    // Ends the agent with `signal` and waits for its end. SIGKILL ends it as
+    // a crash would, with its socket left behind.
+    void stop(int signal = SIGTERM) {
         if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
+        ::kill(pid_, signal);
         int status = 0;
         while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
         }
