@@ -41,6 +41,8 @@ struct AgentOptions {
     std::vector<std::string> misbehaviours{};
     // Serve from a child switched to this user (needs root).
     std::optional<std::string> asUser{};
+    // More of the agent's options, e.g. {"--ssh-auth-sock", "/tmp/agent.sock"}.
+    std::vector<std::string> arguments{};
 };
 
 class AgentFixture {
@@ -154,6 +156,7 @@ private:
             args.push_back("--as-user");
             args.push_back(*options.asUser);
         }
+        args.insert(args.end(), options.arguments.begin(), options.arguments.end());
         std::vector<std::string> env = environment();
         std::vector<char*> argv, envp;
         for (auto& a : args) argv.push_back(a.data());
