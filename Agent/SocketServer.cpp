@@ -15,19 +15,51 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ListenFailure.hpp"
+#include "SocketPlacement.hpp"
+
 namespace agent {
 
 namespace {
 
-// What the stop signal's handler needs: plain data only.
+// What the stop signal's handler needs: plain data only, all of it written
+// while the stop signals are held back.
 char socketPathForSignal[sizeof(sockaddr_un::sun_path)];
+char boundPathForSignal[sizeof(sockaddr_un::sun_path)];
+FileIdentity boundSocket;
 volatile pid_t servingChild = 0;
 
+// Our socket goes, under either name, but a socket that another agent has
+// put at the path since stays.
+void removeOurSocket() {
+    removeIfStillOurs(socketPathForSignal, boundSocket);
+    removeIfStillOurs(boundPathForSignal, boundSocket);
+}
+
 void stop(int) {
-    ::unlink(socketPathForSignal);
+    removeOurSocket();
     if (servingChild > 0) ::kill(servingChild, SIGTERM);
     ::_exit(0);
 }
+
+// Holds SIGTERM and SIGINT back while it lives: a stop between binding and
+// recording what was bound would leave the bound name behind.
+class StopSignalsHeld {
+public:
+    StopSignalsHeld() {
+        sigset_t stopSignals;
+        ::sigemptyset(&stopSignals);
+        ::sigaddset(&stopSignals, SIGTERM);
+        ::sigaddset(&stopSignals, SIGINT);
+        ::pthread_sigmask(SIG_BLOCK, &stopSignals, &before_);
+    }
+    ~StopSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    StopSignalsHeld(const StopSignalsHeld&) = delete;
+    StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
+
+private:
+    sigset_t before_{};
+};
 
 std::string lastError(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
@@ -38,37 +70,48 @@ SocketServer::SocketServer(std::string path) : path_(std::move(path)) {
 }
 
 SocketServer::~SocketServer() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ < 0) return;
+    // The bound name is still there only when the agent could not start.
+    removeIfStillOurs(bindPath_.c_str(), boundSocket);
+    ::close(fd_);
 }
 
 std::optional<std::string> SocketServer::serve(AgentContext& context, const std::optional<std::string>& user,
                                                ReadySignal& ready) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    if (bindPath_.size() >= sizeof address.sun_path) return "socket path too long: " + bindPath_;
+    // The bound name is the longer one; the service path fits if it does.
+    if (bindPath_.size() >= sizeof address.sun_path)
+        return "can't listen at " + path_ + ": the path is too long for a socket";
     std::memcpy(address.sun_path, bindPath_.c_str(), bindPath_.size() + 1);
-    std::memcpy(socketPathForSignal, path_.c_str(), std::min(path_.size() + 1, sizeof socketPathForSignal));
-
     std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGTERM, stop);
-    std::signal(SIGINT, stop);
-
-    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd_ < 0) return lastError("socket");
-    ::unlink(bindPath_.c_str());
-    if (::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return lastError("bind");
+    if (auto failure = bindAndRecord(address)) return failure;
     if (user) return serveAs(context, *user, ready);
 
     if (::listen(fd_, 64) != 0) return lastError("listen");
-    if (auto failure = moveIntoPlace()) return failure;
+    if (auto failure = placeSocket(bindPath_, path_)) return failure;
     context.log.write({{"event", "listening"}, {"uid", ::geteuid()}, {"path", path_}});
     ready.send();
     acceptLoop(context);
     return std::nullopt;
 }
 
-std::optional<std::string> SocketServer::moveIntoPlace() {
-    if (::rename(bindPath_.c_str(), path_.c_str()) != 0) return lastError("rename");
+std::optional<std::string> SocketServer::bindAndRecord(const sockaddr_un& address) {
+    StopSignalsHeld held;
+    std::memcpy(socketPathForSignal, path_.c_str(), path_.size() + 1);
+    std::memcpy(boundPathForSignal, bindPath_.c_str(), bindPath_.size() + 1);
+    std::signal(SIGTERM, stop);
+    std::signal(SIGINT, stop);
+
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd_ < 0) return lastError("socket");
+    // A name of ours that a killed agent with our process ID left.
+    ::unlink(bindPath_.c_str());
+    if (::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return cannotListen(path_, errno);
+    auto bound = identityOf(bindPath_.c_str());
+    if (!bound) return cannotListen(path_, errno);
+    boundSocket = *bound;
     return std::nullopt;
 }
 
@@ -112,7 +155,6 @@ std::optional<std::string> SocketServer::serveAs(AgentContext& context, const st
         [[maybe_unused]] ssize_t n = ::write(ready[1], &byte, 1);
         ::close(ready[1]);
         readyToCaller.letGo();
-        context.log.write({{"event", "listening"}, {"uid", ::geteuid()}, {"path", path_}});
         acceptLoop(context);
         ::_exit(0);
     }
@@ -122,12 +164,21 @@ std::optional<std::string> SocketServer::serveAs(AgentContext& context, const st
     ssize_t n = ::read(ready[0], &byte, 1);
     ::close(ready[0]);
     if (n != 1) return "the serving child did not start";
-    if (auto failure = moveIntoPlace()) return failure;
-    readyToCaller.send();
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    const auto waitForChild = [&] {
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    };
+    if (auto failure = placeSocket(bindPath_, path_)) {
+        ::kill(child, SIGTERM);
+        waitForChild();
+        return failure;
     }
-    ::unlink(path_.c_str());
+    // Here, not in the child: the socket is in place only now.
+    context.log.write({{"event", "listening"}, {"uid", uid}, {"path", path_}});
+    readyToCaller.send();
+    waitForChild();
+    removeOurSocket();
     return std::nullopt;
 }
 

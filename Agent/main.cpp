@@ -5,6 +5,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "CLIProtocol/AgentConnection.hpp"
 #include "Conversation.hpp"
@@ -16,7 +17,8 @@
 namespace {
 
 constexpr const char* usage =
-    "usage: morvessa-agent --vault FILE [--log FILE] [--on CASE=MODE]... [--as-user USER] [--detach]\n";
+    "usage: morvessa-agent --vault FILE [--log FILE] [--on CASE=MODE]... [--ssh-auth-sock PATH] [--as-user USER] "
+    "[--detach]\n";
 
 int usageError(const std::string& message) {
     std::cerr << "morvessa-agent: " << message << "\n" << usage;
@@ -29,6 +31,7 @@ int main(int argc, char** argv) {
     std::string vaultPath;
     std::string logPath;
     std::optional<std::string> user;
+    std::optional<std::string> sshAuthSock;
     bool detached = false;
     agent::MisbehaviourTable misbehaviours;
 
@@ -48,6 +51,8 @@ int main(int argc, char** argv) {
             vaultPath = value;
         } else if (option == "--log") {
             logPath = value;
+        } else if (option == "--ssh-auth-sock") {
+            sshAuthSock = value;
         } else if (option == "--as-user") {
             user = value;
         } else if (option == "--on") {
@@ -62,7 +67,10 @@ int main(int argc, char** argv) {
     // caller's standard error and through the status the caller ends with.
     agent::ReadySignal ready = detached ? agent::detach() : agent::ReadySignal();
     try {
-        agent::VaultState vault(agent::readVaultFile(vaultPath));
+        agent::Vault contents = agent::readVaultFile(vaultPath);
+        // So that a real ssh-agent's socket can be given without editing a vault file.
+        if (sshAuthSock) contents.sshAuthSock = sshAuthSock;
+        agent::VaultState vault(std::move(contents));
         agent::AgentLog log(logPath);
         if (!log.isOpen()) {
             std::cerr << "morvessa-agent: cannot write " << logPath << ": " << std::strerror(errno) << "\n";

@@ -66,7 +66,8 @@ TEST_F(AgentDetach, AnAgentThatCannotStartReturnsItsStatusAndReason) {
     const std::string sample = std::string(MORVESSA_SOURCE_DIR) + "/Agent/sample-vault.json";
     const Case cases[] = {
         {"no vault file", (dir_ / "missing.json").string(), dir_.string(), "morvessa-agent: cannot open"},
-        {"no runtime directory", sample, (dir_ / "missing").string(), "morvessa-agent: bind: "},
+        {"no runtime directory", sample, (dir_ / "missing").string(),
+         "morvessa-agent: can't listen at " + (dir_ / "missing" / e2e::AgentFixture::serviceName).string() + ": "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

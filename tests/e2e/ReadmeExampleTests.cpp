@@ -1,7 +1,8 @@
-// The README's example of trying the tool on Linux, run as a script against
-// this build, as a newcomer runs it right after building: every line must
+// The READMEs' examples of trying the tool on Linux (README.md's, and
+// Agent/README.md's of starting the project's agent), run as scripts against
+// this build, as a newcomer runs them right after building: every line must
 // succeed, the tool must find the agent at once, and the agent must be gone
-// afterwards. The lines are read from README.md when the test runs.
+// afterwards. The lines are read from the READMEs when the test runs.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -27,19 +28,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The example's lines after its build line, with the build directory that the
-// build line names replaced by this build's.
-std::string exampleAfterTheBuild() {
-    const std::vector<std::string> lines = readme::firstCodeBlock("On Linux");
+// README.md's example of trying the tool, which starts with its build.
+std::vector<std::string> buildExample() { return readme::firstCodeBlock("On Linux"); }
+
+// The build directory that the build line of README.md's example names.
+std::string readmeBuildDir() {
+    const std::vector<std::string> lines = buildExample();
     if (lines.empty() || !lines.front().starts_with("cmake ")) throw std::runtime_error("the example does not start with its build");
     std::smatch buildDir;
     if (!std::regex_search(lines.front(), buildDir, std::regex(R"( -B ([^ ]+))")))
         throw std::runtime_error("the example's build line names no build directory: " + lines.front());
+    return buildDir[1].str();
+}
+
+// The lines as a script without the build lines, with the build directory
+// that README.md builds in replaced by this build's.
+std::string againstThisBuild(const std::vector<std::string>& lines) {
+    const std::string from = readmeBuildDir() + "/", to = std::string(MORVESSA_BUILD_DIR) + "/";
     std::string script;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        if (lines[i].starts_with("cmake ")) continue;
-        std::string line = lines[i];
-        const std::string from = buildDir[1].str() + "/", to = std::string(MORVESSA_BUILD_DIR) + "/";
+    for (std::string line : lines) {
+        if (line.starts_with("cmake ")) continue;
         for (std::size_t at = line.find(from); at != std::string::npos; at = line.find(from, at + to.size()))
             line.replace(at, from.size(), to);
         script += line + "\n";
@@ -67,18 +75,18 @@ std::vector<std::pair<fs::path, pid_t>> listeningAgents(const fs::path& dir) {
     return agents;
 }
 
-TEST(ReadmeExample, RunsAsAScriptRightAfterTheBuild) {
-    const std::string script = exampleAfterTheBuild();
+// Runs `script` from the top of the source tree, several times: a tool that
+// asks before the agent listens fails only now and then.
+void expectToRunAsAScript(const std::string& script) {
     const testsupport::TemporaryDirectory directory("morvessa-readme");
     const fs::path& temporary = directory.path();
 
-    // Several times: a tool that asks before the agent listens fails only
-    // now and then.
     for (int attempt = 1; attempt <= 10; ++attempt) {
         SCOPED_TRACE("run " + std::to_string(attempt) + " of:\n" + script);
         testsupport::ProcessOptions options;
         options.workingDirectory = MORVESSA_SOURCE_DIR;
         options.environment["TMPDIR"] = temporary.string();  // where the example's mktemp makes its directory
+        options.unset = {"XDG_RUNTIME_DIR"};  // as in a shell where no login session made one
         options.timeLimit = std::chrono::minutes(2);
         const auto result = testsupport::runProcess("/bin/bash", {"-e", "-c", script}, options);
         EXPECT_FALSE(result.timedOut) << "a process of the example kept its output open";
@@ -98,8 +106,18 @@ TEST(ReadmeExample, RunsAsAScriptRightAfterTheBuild) {
             ::kill(pid, SIGTERM);
         }
         for (const auto& entry : fs::directory_iterator(temporary)) fs::remove_all(entry.path());
-        if (HasFailure()) break;
+        if (::testing::Test::HasFailure()) break;
     }
+}
+
+TEST(ReadmeExample, RunsAsAScriptRightAfterTheBuild) { expectToRunAsAScript(againstThisBuild(buildExample())); }
+
+TEST(ReadmeExample, TheAgentsExampleRunsAsAScriptFromTheTopOfTheTree) {
+    const std::string script = againstThisBuild(readme::firstCodeBlock("Starting and stopping", "Agent/README.md"));
+    // The programs it runs are this build's, not ones found on the search path.
+    ASSERT_NE(script.find(std::string(MORVESSA_BUILD_DIR) + "/Agent/morvessa-agent "), std::string::npos) << script;
+    ASSERT_NE(script.find(std::string(MORVESSA_BUILD_DIR) + "/MorvessaCLI/morvessa "), std::string::npos) << script;
+    expectToRunAsAScript(script);
 }
 
 }  // namespace

@@ -61,6 +61,18 @@ TEST(SSHAgent, PrintsTheSocketForAShellOrForSSHConfig) {
     }
 }
 
+TEST(SSHAgent, PrintsTheSocketGivenToTheAgentInPlaceOfTheVaults) {
+    const std::optional<std::string> inVault[] = {"/tmp/vault's/agent.sock", std::nullopt};
+    for (const auto& path : inVault) {
+        SCOPED_TRACE(path.value_or("the vault names no socket"));
+        e2e::AgentFixture agent({.vault = vaultWithSocket(path), .arguments = {"--ssh-auth-sock", "/tmp/given/agent.sock"}});
+        const ProcessResult shell = morvessa(agent, {});
+        EXPECT_EQ(shell.status, 0);
+        EXPECT_EQ(shell.out, "export SSH_AUTH_SOCK='/tmp/given/agent.sock'\n");
+        EXPECT_EQ(shell.err, "");
+    }
+}
+
 TEST(SSHAgent, Failures) {
     struct Case {
         const char* name;

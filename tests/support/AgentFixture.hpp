@@ -41,6 +41,8 @@ struct AgentOptions {
     std::vector<std::string> misbehaviours{};
     // Serve from a child switched to this user (needs root).
     std::optional<std::string> asUser{};
+    // More of the agent's options, e.g. {"--ssh-auth-sock", "/tmp/agent.sock"}.
+    std::vector<std::string> arguments{};
 };
 
 class AgentFixture {
@@ -128,9 +130,11 @@ public:
     // What the agent wrote on standard error (its reasons for failing to start).
     std::string agentErrors() const { return testsupport::readFile(dir_ + "/agent.stderr"); }
 
-    void stop() {
+    // Ends the agent with `signal` and waits for its end. SIGKILL ends it as
+    // a crash would, with its socket left behind.
+    void stop(int signal = SIGTERM) {
         if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
+        ::kill(pid_, signal);
         int status = 0;
         while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
         }
@@ -152,6 +156,7 @@ private:
             args.push_back("--as-user");
             args.push_back(*options.asUser);
         }
+        args.insert(args.end(), options.arguments.begin(), options.arguments.end());
         std::vector<std::string> env = environment();
         std::vector<char*> argv, envp;
         for (auto& a : args) argv.push_back(a.data());

@@ -1,5 +1,5 @@
-// Reads parts of the project's README.md, so that tests check what it tells
-// users rather than a copy of it.
+// Reads parts of the project's README.md (or of another markdown file of the
+// source tree), so that tests check what it tells users rather than a copy of it.
 //
 //   auto rows = readme::table("Exit statuses");
 //   auto lines = readme::firstCodeBlock("On Linux");
@@ -15,10 +15,11 @@
 namespace readme {
 
 // The lines of the section under the heading "## <heading>", up to the next
-// heading of that level or above.
-inline std::vector<std::string> section(const std::string& heading) {
-    std::ifstream file(std::string(MORVESSA_SOURCE_DIR) + "/README.md");
-    if (!file) throw std::runtime_error("README.md can't be read");
+// heading of that level or above. `markdown` is a path from the top of the
+// source tree.
+inline std::vector<std::string> section(const std::string& heading, const std::string& markdown = "README.md") {
+    std::ifstream file(std::string(MORVESSA_SOURCE_DIR) + "/" + markdown);
+    if (!file) throw std::runtime_error(markdown + " can't be read");
     std::vector<std::string> lines;
     bool inside = false;
     for (std::string line; std::getline(file, line);) {
@@ -29,14 +30,14 @@ inline std::vector<std::string> section(const std::string& heading) {
         }
         if (inside) lines.push_back(line);
     }
-    if (!inside) throw std::runtime_error("README.md has no section \"" + heading + "\"");
+    if (!inside) throw std::runtime_error(markdown + " has no section \"" + heading + "\"");
     return lines;
 }
 
 // The lines of the section's first indented code block, without the indent.
-inline std::vector<std::string> firstCodeBlock(const std::string& heading) {
+inline std::vector<std::string> firstCodeBlock(const std::string& heading, const std::string& markdown = "README.md") {
     std::vector<std::string> block;
-    for (const auto& line : section(heading)) {
+    for (const auto& line : section(heading, markdown)) {
         if (line.starts_with("    ")) {
             block.push_back(line.substr(4));
         } else if (!block.empty()) {
