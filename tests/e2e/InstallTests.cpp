@@ -15,9 +15,8 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "AgentFixture.hpp"
+#include "MountNamespace.hpp"
 #include "ReadmeText.hpp"
 #include "Subprocess.hpp"
 #include "TemporaryDirectory.hpp"
@@ -255,25 +254,21 @@ TEST_F(Installed, FishFindsTheScriptInThePrefixVendorCompletions) {
 class InstalledToUsrLocal : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (::geteuid() != 0) GTEST_SKIP() << "mounting over /usr/local needs root";
-        if (testsupport::runProcess("/usr/bin/unshare", {"-m", "true"}).status != 0)
-            GTEST_SKIP() << "this machine allows no mount namespace";
+        if (!testsupport::mountNamespacesAvailable()) GTEST_SKIP() << "mounting over /usr/local needs root and a mount namespace";
         for (const char* folder : {"usr-local", "fish-completions", "home"}) fs::create_directories(root_.path() / folder);
     }
 
-    // Runs `command` in a mount namespace of its own where the test's folders
-    // stand in for /usr/local and /etc/fish/completions.
+    // The words that run `command` where the test's folders stand in for
+    // /usr/local and /etc/fish/completions.
     Lines inNamespace(const Lines& command) const {
-        Lines words = {"-m", "--propagation", "private", "/bin/sh", "-c",
-                       "mount --bind \"$1\" /usr/local && mount --bind \"$2\" /etc/fish/completions || exit 90\n"
-                       "shift 2; exec \"$@\"",
-                       "sh", (root_.path() / "usr-local").string(), (root_.path() / "fish-completions").string()};
-        words.insert(words.end(), command.begin(), command.end());
-        return words;
+        return testsupport::withMountedOver({{(root_.path() / "usr-local").string(), "/usr/local"},
+                                             {(root_.path() / "fish-completions").string(), "/etc/fish/completions"}},
+                                            command);
     }
 
     ProcessResult run(const Lines& command, const ProcessOptions& options) const {
-        return testsupport::runProcess("/usr/bin/unshare", inNamespace(command), options);
+        const Lines words = inNamespace(command);
+        return testsupport::runProcess(words.front(), Lines(words.begin() + 1, words.end()), options);
     }
 
     // A login's environment with nothing naming /usr/local/share.
@@ -307,10 +302,7 @@ TEST_F(InstalledToUsrLocal, EveryShellCompletesAfterTheReadmeSteps) {
     EXPECT_TRUE(fs::exists(root_.path() / "usr-local" / installedTool));
 
     // bash-completion's loader reads /usr/local/share when XDG_DATA_DIRS is unset.
-    Lines wrapper = {"/usr/bin/unshare"};
-    const Lines namespaceWords = inNamespace({});
-    wrapper.insert(wrapper.end(), namespaceWords.begin(), namespaceWords.end());
-    const ProcessResult bash = bashAfterLoader(options, {"morvessa item Gi"}, wrapper);
+    const ProcessResult bash = bashAfterLoader(options, {"morvessa item Gi"}, inNamespace({}));
     ASSERT_EQ(bash.status, 0) << bash.err;
     EXPECT_EQ(labelled(bash.out, "from: "), Lines{"/usr/local/" + bashScript}) << bash.out;
     EXPECT_EQ(offeredPerLine(bash.out), std::vector<Lines>{Lines{"GitHub"}}) << bash.out;

@@ -1,17 +1,22 @@
 // The README's section on setting up git and ssh, run as it stands: its
 // blocks are read from README.md when the test runs. A newcomer's run of the
 // whole section right after the build, in bash, with real git, ssh-agent,
-// ssh-add and ssh; then the ssh lines in each shell they are given for.
+// ssh-add and ssh, in a home of its own; then the ssh lines in each shell
+// they are given for.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "AgentFixture.hpp"
 #include "FileText.hpp"
+#include "MountNamespace.hpp"
 #include "ReadmeText.hpp"
 #include "RealSSHAgent.hpp"
 #include "Subprocess.hpp"
@@ -86,7 +91,29 @@ ProcessOptions newcomersShell(const fs::path& home) {
     return options;
 }
 
+// /etc/passwd with this user's home changed to `home`: ssh finds its
+// configuration in the home that the password database names, not in $HOME.
+std::string passwdWithHome(const fs::path& home) {
+    std::istringstream lines(testsupport::readFile("/etc/passwd"));
+    std::string changed;
+    const std::string uid = std::to_string(::getuid());
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields;
+        std::istringstream parts(line);
+        for (std::string field; std::getline(parts, field, ':');) fields.push_back(field);
+        if (fields.size() == 7 && fields[2] == uid) {
+            fields[5] = home.string();
+            line = fields[0];
+            for (std::size_t i = 1; i < fields.size(); ++i) line += ":" + fields[i];
+        }
+        changed += line + "\n";
+    }
+    return changed;
+}
+
 TEST(ReadmeGitAndSsh, TheWholeSectionRunsAsANewcomerRunsItAfterTheBuild) {
+    if (!testsupport::mountNamespacesAvailable())
+        GTEST_SKIP() << "ssh reads the home that /etc/passwd names: replacing it needs root and a mount namespace";
     const testsupport::TemporaryDirectory temporary("morvessa-readme-gitssh");
     const fs::path home = temporary.path() / "home";
     const fs::path scratch = temporary.path() / "tmp";
@@ -112,7 +139,11 @@ TEST(ReadmeGitAndSsh, TheWholeSectionRunsAsANewcomerRunsItAfterTheBuild) {
     ProcessOptions options = newcomersShell(home);
     options.workingDirectory = MORVESSA_SOURCE_DIR;
     options.environment["TMPDIR"] = scratch.string();  // where mktemp and ssh-agent make their folders
-    const ProcessResult run = testsupport::runProcess("/bin/bash", {"-e", "-c", script}, options);
+    const fs::path passwd = temporary.path() / "passwd";
+    testsupport::writeFile(passwd, passwdWithHome(home));
+    const std::vector<std::string> words =
+        testsupport::withMountedOver({{passwd.string(), "/etc/passwd"}}, {"/bin/bash", "-e", "-c", script});
+    const ProcessResult run = testsupport::runProcess(words.front(), {words.begin() + 1, words.end()}, options);
     SCOPED_TRACE("the script:\n" + script + "its output:\n" + run.out + "its errors:\n" + run.err);
     ASSERT_EQ(run.status, 0);
 
