@@ -118,9 +118,9 @@ TEST_F(PeakMemory, AHostileReplyOfSixteenMiBIsRefusedWithinASmallMultipleOfItsSi
         std::string head, unit, tail;
     };
     const std::vector<Case> cases = {
-        {"unclosed-brackets", "", "["},
-        {"closed-brackets", std::string(size / 2, '['), "]"},
-        {"unclosed-objects", "", "{\"a\":"},
+        {"unclosed-brackets", "", "[", ""},
+        {"closed-brackets", std::string(size / 2, '['), "]", ""},
+        {"unclosed-objects", "", "{\"a\":", ""},
         {"deep-under-an-unread-member", "{\"done\":{},\"x\":", "[", ""},
     };
     const long baseline = baselineKiB();
