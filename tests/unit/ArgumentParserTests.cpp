@@ -281,7 +281,7 @@ TEST(ArgumentParser, LongLabelsOnNarrowAndWideScreens) {
 TEST(ArgumentParser, UsageWithManyOptions) {
     CommandDeclaration big;
     big.name = "big";
-    for (int i = 0; i < 13; ++i) big.arguments.push_back(flag("f" + std::to_string(i), ""));
+    for (int i = 0; i < 13; ++i) big.arguments.push_back(flag('f' + std::to_string(i), ""));
     EXPECT_EQ(usage({&big}), "big <options>");
     big.arguments.push_back(positional("file", ""));
     EXPECT_EQ(usage({&big}), "big [<options>] <file>");
