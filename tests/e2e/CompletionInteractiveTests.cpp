@@ -268,10 +268,14 @@ protected:
             SCOPED_TRACE(shellName(shell) + ": " + row.typed);
             Outcome got = complete(shell, agent, row);
             EXPECT_EQ(got.line, row.line) << got.screen;
-            if (row.listed) EXPECT_EQ(got.listed, *row.listed) << got.screen;
+            if (row.listed) {
+                EXPECT_EQ(got.listed, *row.listed) << got.screen;
+            }
             EXPECT_THAT(got.screen, ::testing::Not(::testing::HasSubstr("rror"))) << got.screen;
             EXPECT_THAT(got.screen, ::testing::Not(::testing::HasSubstr("unbound"))) << got.screen;
-            if (row.chosen) EXPECT_EQ(got.asked, row.chosen);
+            if (row.chosen) {
+                EXPECT_EQ(got.asked, row.chosen);
+            }
             if (row.quiet) {
                 Lines shown;
                 std::istringstream in(got.screen);

@@ -192,9 +192,12 @@ TEST_F(Completion, ScriptsHaveTheirFixedShape) {
     // --kind come without the option's description.
     const std::string fishScript = testsupport::readFile(dir_ / "morvessa.fish");
     for (const std::string& line : lines(fishScript)) {
-        if (line.rfind("complete ", 0) == 0) EXPECT_EQ(line.rfind("complete -c 'morvessa' ", 0), 0u) << line;
-        if (line.find("-a 'login note card identity ssh-key'") != std::string::npos)
+        if (line.rfind("complete ", 0) == 0) {
+            EXPECT_EQ(line.rfind("complete -c 'morvessa' ", 0), 0u) << line;
+        }
+        if (line.find("-a 'login note card identity ssh-key'") != std::string::npos) {
             EXPECT_EQ(line.find(" -d "), std::string::npos) << line;
+        }
     }
     EXPECT_THAT(fishScript, ::testing::HasSubstr("-a 'login note card identity ssh-key'"));
 }

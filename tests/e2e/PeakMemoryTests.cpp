@@ -118,9 +118,9 @@ TEST_F(PeakMemory, AHostileReplyOfSixteenMiBIsRefusedWithinASmallMultipleOfItsSi
         std::string head, unit, tail;
     };
     const std::vector<Case> cases = {
-        {"unclosed-brackets", "", "["},
-        {"closed-brackets", std::string(size / 2, '['), "]"},
-        {"unclosed-objects", "", "{\"a\":"},
+        {"unclosed-brackets", "", "[", ""},
+        {"closed-brackets", std::string(size / 2, '['), "]", ""},
+        {"unclosed-objects", "", "{\"a\":", ""},
         {"deep-under-an-unread-member", "{\"done\":{},\"x\":", "[", ""},
     };
     const long baseline = baselineKiB();
@@ -200,8 +200,12 @@ TEST_F(PeakMemory, AHostileReplyToAnyRequestTakesAtMostFourTimesItsSize) {
     for (const Case& c : cases) {
         ProcessResult r = runWithReply(c.command, c.answered, writeNumberedFile(c.name, size, c.head, c.unit, c.tail));
         EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err.substr(0, 200);
-        if (c.status == 0 && !c.out.empty()) EXPECT_EQ(r.out, c.out) << c.name;
-        if (c.status == 1) EXPECT_EQ(r.err, "Error: invalidResponse\n") << c.name;
+        if (c.status == 0 && !c.out.empty()) {
+            EXPECT_EQ(r.out, c.out) << c.name;
+        }
+        if (c.status == 1) {
+            EXPECT_EQ(r.err, "Error: invalidResponse\n") << c.name;
+        }
         report(c.name, r.peakMemoryKiB, boundKiB(size, baseline));
         EXPECT_LT(r.peakMemoryKiB, boundKiB(size, baseline)) << c.name;
     }
@@ -274,8 +278,9 @@ TEST_F(PeakMemory, AnEnvFileHoldsAtMostFourTimesItsSize) {
         ProcessResult r = e2e::runTool(agent, {"run", "--env-file", file, "--", "true"});
         EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err.substr(0, 200);
         EXPECT_EQ(r.err, c.err) << c.name;
-        if (c.err != "" && c.name != std::string("long-reference"))
+        if (c.err != "" && c.name != std::string("long-reference")) {
             EXPECT_EQ(agent.requests(), std::vector<std::string>{}) << c.name;
+        }
         report(c.name, r.peakMemoryKiB, boundKiB(c.size, baseline));
         EXPECT_LT(r.peakMemoryKiB, boundKiB(c.size, baseline)) << c.name;
     }

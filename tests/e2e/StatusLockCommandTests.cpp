@@ -120,8 +120,9 @@ TEST(StatusCommand, AuthorizationEndInTheTimeZoneThatTheCLibraryReads) {
             const std::string label = (row.tz ? "TZ='" + *row.tz + "'" : "TZ unset") + ", " + instant.label;
             SCOPED_TRACE(label);
             const std::string expected = cLibraryTime(row.tz, instant.unixSeconds);
-            if (const char* fixed = summer ? row.july : row.january)
+            if (const char* fixed = summer ? row.july : row.january) {
                 EXPECT_EQ(expected, fixed) << "the C library on this machine";
+            }
 
             std::map<std::string, std::string> environment = {{"LC_ALL", "de_DE.UTF-8"}};
             if (row.tz) environment["TZ"] = *row.tz;

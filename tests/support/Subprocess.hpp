@@ -31,23 +31,27 @@ extern char** environ;
 
 namespace testsupport {
 
+// Every member has an initializer of its own, so that a caller may name only
+// the options it needs ({.input = "x"}): GCC warns of each member that a
+// designated initializer leaves out and that has none, though such a member
+// is initialized from {} all the same.
 struct ProcessOptions {
-    std::map<std::string, std::string> environment;  // set or replaced
-    std::vector<std::string> unset;                  // removed from the environment
-    bool cleanEnvironment = false;                   // start from an empty environment
-    std::string input;                               // written to standard input, then closed
-    std::optional<std::string> inputFile;            // or standard input read from this file
+    std::map<std::string, std::string> environment{};  // set or replaced
+    std::vector<std::string> unset{};                  // removed from the environment
+    bool cleanEnvironment = false;                     // start from an empty environment
+    std::string input{};                               // written to standard input, then closed
+    std::optional<std::string> inputFile{};            // or standard input read from this file
     // Only catches a hang: a busy machine with cold caches may take long
     // over what is quick elsewhere.
     std::chrono::milliseconds timeLimit = std::chrono::minutes(5);
-    bool stdoutTerminal = false;                     // standard output on a pseudo-terminal
-    bool stderrTerminal = false;                     // standard error on another one
+    bool stdoutTerminal = false;                       // standard output on a pseudo-terminal
+    bool stderrTerminal = false;                       // standard error on another one
     unsigned short terminalColumns = 80, terminalRows = 24;
-    std::optional<std::string> workingDirectory;
-    std::optional<rlim_t> coreFileLimit;            // RLIMIT_CORE of the child (both limits)
-    std::map<decltype(RLIMIT_AS), rlim_t> limits;   // other limits of the child (both), by resource
-    std::optional<std::string> user;                 // run the child as this user (needs root), before its limits
-    std::function<void(pid_t)> started;              // called with the child's id once it runs
+    std::optional<std::string> workingDirectory{};
+    std::optional<rlim_t> coreFileLimit{};             // RLIMIT_CORE of the child (both limits)
+    std::map<decltype(RLIMIT_AS), rlim_t> limits{};    // other limits of the child (both), by resource
+    std::optional<std::string> user{};                 // run the child as this user (needs root), before its limits
+    std::function<void(pid_t)> started{};              // called with the child's id once it runs
 };
 
 struct ProcessResult {

@@ -18,7 +18,7 @@ TEST(AgentService, ClientRequirementIsTheFivePiecesJoined) {
 TEST(AgentService, ClientRequirementNamesTeamAndToolOnceEachBetweenQuotes) {
   const std::string& requirement = AgentService::clientRequirement();
   for (std::string_view name : {AgentService::teamID, AgentService::cliIdentifier}) {
-    const std::string quoted = "\"" + std::string(name) + "\"";
+    const std::string quoted = '"' + std::string(name) + '"';
     const auto first = requirement.find(quoted);
     ASSERT_NE(first, std::string::npos) << name;
     EXPECT_EQ(requirement.find(name, first + 2), std::string::npos) << name;

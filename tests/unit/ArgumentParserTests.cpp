@@ -281,7 +281,7 @@ TEST(ArgumentParser, LongLabelsOnNarrowAndWideScreens) {
 TEST(ArgumentParser, UsageWithManyOptions) {
     CommandDeclaration big;
     big.name = "big";
-    for (int i = 0; i < 13; ++i) big.arguments.push_back(flag("f" + std::to_string(i), ""));
+    for (int i = 0; i < 13; ++i) big.arguments.push_back(flag('f' + std::to_string(i), ""));
     EXPECT_EQ(usage({&big}), "big <options>");
     big.arguments.push_back(positional("file", ""));
     EXPECT_EQ(usage({&big}), "big [<options>] <file>");
@@ -337,11 +337,14 @@ TEST(ArgumentParser, WrappingAtEveryWidthFillsEachLine) {
             EXPECT_EQ(rejoined, text) << width << "/" << indent;  // every break replaced one blank
             for (std::size_t i = 0; i < lines.size(); ++i) {
                 // Longer than the room only when it is one word.
-                if (lines[i].size() > room) EXPECT_EQ(lines[i].find(' '), std::string::npos) << width << ": " << lines[i];
+                if (lines[i].size() > room) {
+                    EXPECT_EQ(lines[i].find(' '), std::string::npos) << width << ": " << lines[i];
+                }
                 // The next line's first word would not have fit on this one.
-                if (i + 1 < lines.size())
+                if (i + 1 < lines.size()) {
                     EXPECT_GT(lines[i].size() + 1 + split(lines[i + 1], ' ').front().size(), room)
                         << width << "/" << indent << ": " << lines[i];
+                }
             }
         }
     }

@@ -30,16 +30,22 @@ argparse::CommandDeclaration tree(Seen& seen, Words answer = {"one", "two"}) {
         ++seen.calls;
         return answer;
     };
-    argparse::CommandDeclaration item{.name = "item"};
+    argparse::CommandDeclaration item;
+    item.name = "item";
     item.arguments = {argparse::flag("json", "Print JSON."),
                       argparse::positional("item", "The item.").completing(argparse::CompletionKind::asyncCallback(callback))};
-    argparse::CommandDeclaration leaf{.name = "leaf"};
+    argparse::CommandDeclaration leaf;
+    leaf.name = "leaf";
     leaf.arguments = {argparse::option("name", "A name.").completing(argparse::CompletionKind::asyncCallback(callback))};
-    argparse::CommandDeclaration group{.name = "group"};
+    argparse::CommandDeclaration group;
+    group.name = "group";
     group.subcommands = {leaf};
-    argparse::CommandDeclaration plain{.name = "plain"};
+    argparse::CommandDeclaration plain;
+    plain.name = "plain";
     plain.arguments = {argparse::positional("value", "A value.").completing(argparse::CompletionKind::words({"a", "b"}))};
-    argparse::CommandDeclaration root{.name = "tool", .version = "1.0"};
+    argparse::CommandDeclaration root;
+    root.name = "tool";
+    root.version = "1.0";
     root.subcommands = {item, group, plain};
     return root;
 }

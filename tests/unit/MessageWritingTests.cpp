@@ -141,7 +141,9 @@ TEST(MessageWriting, ARequestFitsOneFrameByItsTextAsSent) {
   for (const Case& c : cases) {
     const std::optional<std::string> sent = encodeWithinOneFrame(c.request);
     EXPECT_EQ(sent.has_value(), c.fits) << c.name;
-    if (sent) EXPECT_EQ(*sent, encode(c.request)) << c.name;
+    if (sent) {
+      EXPECT_EQ(*sent, encode(c.request)) << c.name;
+    }
   }
   EXPECT_THROW(encodeWithinOneFrame(AgentRequest::read("\xFF", "x")), json::type_error);
 }

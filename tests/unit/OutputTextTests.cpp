@@ -64,7 +64,7 @@ TEST(ItemText, ItemWithoutFieldsIsItsHeaderAlone) {
 }
 
 TEST(StatusText, AccountAndAuthorizationLines) {
-    const auto fakeTime = [](Date d) { return "T" + std::to_string(static_cast<long>(d.secondsSinceReferenceDate)); };
+    const auto fakeTime = [](Date d) { return 'T' + std::to_string(static_cast<long>(d.secondsSinceReferenceDate)); };
     struct Case {
         const char* label;
         AgentStatus status;

@@ -213,7 +213,7 @@ TEST(RunEnvironment, WhatExecCannotTakeIsRefusedWithItsLimit) {
     const auto filling = [](std::size_t room) {
         EnvironmentMap environment;
         for (std::size_t i = 0; (i + 1) * 4096 <= room; ++i) {
-            std::string name = "V" + std::to_string(i);
+            std::string name = 'V' + std::to_string(i);
             environment[name] = std::string(4096 - sizeof(char*) - 1 - name.size() - 1, 'v');
         }
         return environment;
@@ -243,7 +243,7 @@ TEST(RunEnvironment, WhatExecCannotTakeIsRefusedWithItsLimit) {
 // pass the limit, with the same sentence.
 TEST_F(EnvFiles, MoreNamesThanExecTakesAreRefusedWhileReading) {
     std::string text;
-    for (int i = 0; i < 1'000'000; ++i) text += "V" + std::to_string(i) + "=\n";
+    for (int i = 0; i < 1'000'000; ++i) text += 'V' + std::to_string(i) + "=\n";
     const std::string path = write("names.env", text);
     EnvironmentMap environment;
     auto [status, message] = failureOf([&] { morvessa::applyEnvFiles(environment, {path}, {"true"}); });

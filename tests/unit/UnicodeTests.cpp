@@ -77,7 +77,9 @@ TEST(Unicode, GraphemeCursorAgreesWithTheList) {
         // Two cursors alive at once on one thread each walk their own text.
         unicode::GraphemeCursor first(text), second("e\xCC\x81x");
         EXPECT_EQ(second.next(), "e\xCC\x81");
-        if (!list.empty()) EXPECT_EQ(first.next(), list.front());
+        if (!list.empty()) {
+            EXPECT_EQ(first.next(), list.front());
+        }
         EXPECT_EQ(second.next(), "x");
     }
 }

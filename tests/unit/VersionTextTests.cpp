@@ -82,9 +82,10 @@ TEST(VersionText, ReadsTheEmbeddedPropertyList) {
     EXPECT_EQ(info->entries()[i].key, expected->entries()[i].key) << i;
     EXPECT_EQ(info->entries()[i].text, expected->entries()[i].text) << i;
   }
-  EXPECT_EQ(info->text("CFBundleShortVersionString"), "3.0 \"beta\" \\ ??/ ??= */ // \u00fc \U0001F511");
+  // "?\?" is "??", written so that the compiler sees no trigraph "??/" or "??=".
+  EXPECT_EQ(info->text("CFBundleShortVersionString"), "3.0 \"beta\" \\ ?\?/ ?\?= */ // \u00fc \U0001F511");
   EXPECT_EQ(info->text("Tab\tAnd\nLine"), "a\tb\nc\x7f");
   EXPECT_EQ(info->text("Number"), std::nullopt);
   EXPECT_EQ(info->size(), 6u);
-  EXPECT_EQ(morvessa::versionText(), "3.0 \"beta\" \\ ??/ ??= */ // \u00fc \U0001F511 ()");
+  EXPECT_EQ(morvessa::versionText(), "3.0 \"beta\" \\ ?\?/ ?\?= */ // \u00fc \U0001F511 ()");
 }

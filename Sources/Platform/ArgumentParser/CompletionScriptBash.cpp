@@ -245,7 +245,7 @@ __NAME_custom_complete() {
 
 std::string wordList(const std::vector<std::string>& words) {
     std::string out;
-    for (const std::string& w : words) out += " " + posixQuoted(w);
+    for (const std::string& w : words) out += ' ' + posixQuoted(w);
     return out;
 }
 
@@ -295,7 +295,7 @@ std::string commandFunction(const CompletionNode& node) {
     const std::string root = node.path.front();
     const bool isRoot = node.path.size() == 1;
     std::string f = "# " + joinedPath(node.path, " ") + "\n";
-    f += joinedPath(node.path, "_").insert(0, "_") + "() {\n";
+    f += '_' + joinedPath(node.path, "_") + "() {\n";
     if (isRoot) {
         f += "    local cur=\"\" lead=\"\" offered_files=\"\" subcommand option positional_number subcommand_index cword rl_kept rl_quote rl_text\n"
              "    local -a words\n"
@@ -341,8 +341,7 @@ std::string commandFunction(const CompletionNode& node) {
         for (const std::string& s : subcommands) {
             std::vector<std::string> sub = node.path;
             sub.push_back(s);
-            f += "        " + posixQuoted(s) + ") " + joinedPath(sub, "_").insert(0, "_") +
-                 " \"$subcommand_index\"; return ;;\n";
+            f += "        " + posixQuoted(s) + ") _" + joinedPath(sub, "_") + " \"$subcommand_index\"; return ;;\n";
         }
         f += "    esac\n";
     }
@@ -384,7 +383,7 @@ std::string bashCompletionScript(const CommandDeclaration& root) {
     script += "# Completion of " + root.name + " in bash, with or without the bash-completion package.\n";
     script += "# Made by: " + root.name + " --generate-completion-script bash\n\n";
     script += withRootName(helpers, root.name);
-    for (const CompletionNode& node : completionNodes(root)) script += "\n" + commandFunction(node);
+    for (const CompletionNode& node : completionNodes(root)) script += '\n' + commandFunction(node);
     script += "\ncomplete -o filenames -F _" + root.name + " " + root.name;
     return script;
 }

@@ -123,7 +123,7 @@ std::string quotedName(const std::string& name) {
 
 std::string wordList(const std::vector<std::string>& words) {
     std::string out;
-    for (const std::string& w : words) out += " " + fishQuoted(w);
+    for (const std::string& w : words) out += ' ' + fishQuoted(w);
     return out;
 }
 
@@ -141,7 +141,7 @@ std::string condition(const std::string& text) {
 // A `case` of a switch over "<command path> <word>".
 std::string caseLine(const std::vector<std::pair<std::string, std::string>>& pairs) {
     std::string out = "        case";
-    for (const auto& [path, word] : pairs) out += " " + fishQuoted(path + " " + word);
+    for (const auto& [path, word] : pairs) out += ' ' + fishQuoted(path + " " + word);
     return out + "\n";
 }
 

@@ -81,7 +81,7 @@ std::string quotedSpec(const std::string& spec) {
 
 std::string wordList(const std::vector<std::string>& words) {
     std::string out;
-    for (const std::string& w : words) out += " " + posixQuoted(w);
+    for (const std::string& w : words) out += ' ' + posixQuoted(w);
     return out;
 }
 
@@ -122,7 +122,7 @@ std::vector<std::string> specs(const CompletionNode& node, const ArgumentDeclara
     }
     std::string exclusions;
     if (!argument.repeating && argument.names.size() > 1) {
-        for (const Name& n : argument.names) exclusions += (exclusions.empty() ? "(" : " ") + n.synopsis();
+        for (const Name& n : argument.names) exclusions += (exclusions.empty() ? '(' : ' ') + n.synopsis();
         exclusions += ")";
     }
     // "!": _arguments reads the option and completes its value, but does not
@@ -132,7 +132,7 @@ std::vector<std::string> specs(const CompletionNode& node, const ArgumentDeclara
     for (const Name& n : argument.names) {
         std::string spec = hidden + exclusions + (argument.repeating ? "*" : "") + n.synopsis();
         if (argument.kind == ArgumentKind::option) spec += n.kind == Name::Kind::shortName ? "+" : "=";
-        spec += "[" + specText(argument.help) + "]";
+        spec += '[' + specText(argument.help) + ']';
         if (argument.kind == ArgumentKind::option) spec += ":" + message + ":" + action(node, argument);
         out.push_back(spec);
     }
@@ -142,7 +142,7 @@ std::vector<std::string> specs(const CompletionNode& node, const ArgumentDeclara
 std::string commandFunction(const CompletionNode& node) {
     const std::string root = node.path.front();
     std::string f = "# " + joinedPath(node.path, " ") + "\n";
-    f += "_" + joinedPath(node.path, "_") + "() {\n";
+    f += '_' + joinedPath(node.path, "_") + "() {\n";
     if (node.path.size() == 1) {
         f += "    # The whole line, for the call-backs.\n"
              "    local -a __" + root + "_words=(\"${words[@]}\")\n"
@@ -189,7 +189,7 @@ std::string zshCompletionScript(const CommandDeclaration& root) {
     script += "# Completion of " + root.name + " in zsh.\n";
     script += "# Made by: " + root.name + " --generate-completion-script zsh\n\n";
     script += withRootName(helpers, root.name);
-    for (const CompletionNode& node : completionNodes(root)) script += "\n" + commandFunction(node);
+    for (const CompletionNode& node : completionNodes(root)) script += '\n' + commandFunction(node);
     script += "\nif [[ ${zsh_eval_context[-1]} == loadautofunc ]]; then\n"
               "    _" + root.name + " \"$@\"\n"
               "else\n"

@@ -50,7 +50,7 @@ std::string joined(const std::vector<std::string>& parts, const std::string& sep
 }
 
 std::string label(const ArgumentDeclaration& a) {
-    if (a.kind == ArgumentKind::positional) return "<" + a.valueNameText() + ">";
+    if (a.kind == ArgumentKind::positional) return '<' + a.valueNameText() + '>';
     std::vector<std::string> names;
     for (const Name& n : a.names)
         if (n.kind != Name::Kind::longName) names.push_back(n.synopsis());

@@ -3,7 +3,7 @@
 namespace argparse {
 
 std::string plainSynopsis(const ArgumentDeclaration& a) {
-    if (a.kind == ArgumentKind::positional) return "<" + a.valueNameText() + ">";
+    if (a.kind == ArgumentKind::positional) return '<' + a.valueNameText() + '>';
     const Name* name = a.preferredName();
     std::string s = name ? name->synopsis() : std::string();
     if (a.kind == ArgumentKind::option) s += " <" + a.valueNameText() + ">";
@@ -40,12 +40,12 @@ std::string usage(const CommandPath& path) {
             if (a->kind == ArgumentKind::positional || !a->optional) kept.push_back(a);
         if (!kept.empty() && kept.size() <= 12) {
             s += " [<options>]";
-            for (const ArgumentDeclaration* a : kept) s += " " + synopsis(*a);
+            for (const ArgumentDeclaration* a : kept) s += ' ' + synopsis(*a);
         } else {
             s += " <options>";
         }
     } else {
-        for (const ArgumentDeclaration* a : shown) s += " " + synopsis(*a);
+        for (const ArgumentDeclaration* a : shown) s += ' ' + synopsis(*a);
     }
     if (!command.subcommands.empty()) s += " <subcommand>";
     return s;
