@@ -7,8 +7,12 @@
 
 namespace agent {
 
+std::string cannotListen(const std::string& path, const std::string& reason) {
+    return "can't listen at " + path + ": " + reason;
+}
+
 std::string cannotListen(const std::string& path, int error) {
-    std::string message = "can't listen at " + path + ": " + std::strerror(error);
+    std::string message = cannotListen(path, std::string(std::strerror(error)));
     if (error != ENOENT && error != ENOTDIR) return message;
     // The folder is $XDG_RUNTIME_DIR or /run/user/<uid>, which a container or
     // a login without a session manager may not have.

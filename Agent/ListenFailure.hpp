@@ -11,4 +11,7 @@ namespace agent {
 // call that failed).
 std::string cannotListen(const std::string& path, int error);
 
+// "can't listen at PATH: <reason>", for a reason that no errno names.
+std::string cannotListen(const std::string& path, const std::string& reason);
+
 }  // namespace agent

@@ -45,7 +45,7 @@ std::optional<std::string> linkInPlace(const std::string& boundPath, const std::
         if (errno != EEXIST) return cannotListen(path, errno);
         struct stat there {};
         if (::lstat(path.c_str(), &there) != 0) continue;
-        if (!S_ISSOCK(there.st_mode)) return "can't listen at " + path + ": something other than a socket is there";
+        if (!S_ISSOCK(there.st_mode)) return cannotListen(path, "something other than a socket is there");
         switch (probe(path)) {
             case Occupant::answers:
                 return "another agent answers at " + path;
@@ -61,7 +61,7 @@ std::optional<std::string> linkInPlace(const std::string& boundPath, const std::
                 return cannotListen(path, errno);
         }
     }
-    return "can't listen at " + path + ": other agents keep starting and ending there";
+    return cannotListen(path, "other agents keep starting and ending there");
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ std::optional<std::string> SocketServer::serve(AgentContext& context, const std:
     address.sun_family = AF_UNIX;
     // The bound name is the longer one; the service path fits if it does.
     if (bindPath_.size() >= sizeof address.sun_path)
-        return "can't listen at " + path_ + ": the path is too long for a socket";
+        return cannotListen(path_, "the path is too long for a socket");
     std::memcpy(address.sun_path, bindPath_.c_str(), bindPath_.size() + 1);
     std::signal(SIGPIPE, SIG_IGN);
     if (auto failure = bindAndRecord(address)) return failure;

@@ -135,8 +135,9 @@ TEST_F(Installed, PutsTheToolAndTheScriptsUnderThePrefixAndNothingElse) {
 // finds the script in <dir>/bash-completion/completions of XDG_DATA_DIRS.
 // Prints the completion that is then set for morvessa, the file its function
 // came from, and what the function offers for each line's last word.
-// `wrapper` runs before bash, with bash's path and arguments after its own.
-ProcessResult bashAfterLoader(const ProcessOptions& options, const Lines& commandLines, const Lines& wrapper = {}) {
+// With `mounts`, bash runs where they are mounted (testsupport::runWithMountedOver).
+ProcessResult bashAfterLoader(const ProcessOptions& options, const Lines& commandLines,
+                              const testsupport::Mounts& mounts = {}) {
     const std::string program = R"sh(
         source /usr/share/bash-completion/bash_completion
         declare -F _completion_loader >/dev/null || { echo "no bash-completion loader" >&2; exit 3; }
@@ -160,12 +161,11 @@ ProcessResult bashAfterLoader(const ProcessOptions& options, const Lines& comman
             printf -- '--\n'
         done
     )sh";
-    Lines arguments = wrapper;
-    arguments.insert(arguments.end(), {"/bin/bash", "--norc", "--noprofile", "-c", program, "bash"});
+    Lines arguments = {"--norc", "--noprofile", "-c", program, "bash"};
     arguments.insert(arguments.end(), commandLines.begin(), commandLines.end());
-    const std::string program0 = arguments.front();
-    arguments.erase(arguments.begin());
-    return testsupport::runProcess(program0, arguments, options);
+    if (mounts.empty()) return testsupport::runProcess("/bin/bash", arguments, options);
+    arguments.insert(arguments.begin(), "/bin/bash");
+    return testsupport::runWithMountedOver(mounts, arguments, options);
 }
 
 TEST_F(Installed, BashCompletionLoaderFindsTheScriptInThePrefix) {
@@ -258,17 +258,14 @@ protected:
         for (const char* folder : {"usr-local", "fish-completions", "home"}) fs::create_directories(root_.path() / folder);
     }
 
-    // The words that run `command` where the test's folders stand in for
-    // /usr/local and /etc/fish/completions.
-    Lines inNamespace(const Lines& command) const {
-        return testsupport::withMountedOver({{(root_.path() / "usr-local").string(), "/usr/local"},
-                                             {(root_.path() / "fish-completions").string(), "/etc/fish/completions"}},
-                                            command);
+    // The test's folders in place of /usr/local and /etc/fish/completions.
+    testsupport::Mounts mounts() const {
+        return {{(root_.path() / "usr-local").string(), "/usr/local"},
+                {(root_.path() / "fish-completions").string(), "/etc/fish/completions"}};
     }
 
     ProcessResult run(const Lines& command, const ProcessOptions& options) const {
-        const Lines words = inNamespace(command);
-        return testsupport::runProcess(words.front(), Lines(words.begin() + 1, words.end()), options);
+        return testsupport::runWithMountedOver(mounts(), command, options);
     }
 
     // A login's environment with nothing naming /usr/local/share.
@@ -302,7 +299,7 @@ TEST_F(InstalledToUsrLocal, EveryShellCompletesAfterTheReadmeSteps) {
     EXPECT_TRUE(fs::exists(root_.path() / "usr-local" / installedTool));
 
     // bash-completion's loader reads /usr/local/share when XDG_DATA_DIRS is unset.
-    const ProcessResult bash = bashAfterLoader(options, {"morvessa item Gi"}, inNamespace({}));
+    const ProcessResult bash = bashAfterLoader(options, {"morvessa item Gi"}, mounts());
     ASSERT_EQ(bash.status, 0) << bash.err;
     EXPECT_EQ(labelled(bash.out, "from: "), Lines{"/usr/local/" + bashScript}) << bash.out;
     EXPECT_EQ(offeredPerLine(bash.out), std::vector<Lines>{Lines{"GitHub"}}) << bash.out;

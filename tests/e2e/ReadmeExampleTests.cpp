@@ -9,7 +9,6 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,31 +27,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// README.md's example of trying the tool, which starts with its build.
-std::vector<std::string> buildExample() { return readme::firstCodeBlock("On Linux"); }
-
-// The build directory that the build line of README.md's example names.
-std::string readmeBuildDir() {
-    const std::vector<std::string> lines = buildExample();
-    if (lines.empty() || !lines.front().starts_with("cmake ")) throw std::runtime_error("the example does not start with its build");
-    std::smatch buildDir;
-    if (!std::regex_search(lines.front(), buildDir, std::regex(R"( -B ([^ ]+))")))
-        throw std::runtime_error("the example's build line names no build directory: " + lines.front());
-    return buildDir[1].str();
-}
-
-// The lines as a script without the build lines, with the build directory
-// that README.md builds in replaced by this build's.
+// The lines as a script against this build, without their build lines.
 std::string againstThisBuild(const std::vector<std::string>& lines) {
-    const std::string from = readmeBuildDir() + "/", to = std::string(MORVESSA_BUILD_DIR) + "/";
-    std::string script;
-    for (std::string line : lines) {
-        if (line.starts_with("cmake ")) continue;
-        for (std::size_t at = line.find(from); at != std::string::npos; at = line.find(from, at + to.size()))
-            line.replace(at, from.size(), to);
-        script += line + "\n";
-    }
-    return script;
+    return readme::scriptAgainstBuild(lines, MORVESSA_BUILD_DIR);
 }
 
 // The sockets under `dir` at which an agent still listens, with the agent's
@@ -110,7 +87,7 @@ void expectToRunAsAScript(const std::string& script) {
     }
 }
 
-TEST(ReadmeExample, RunsAsAScriptRightAfterTheBuild) { expectToRunAsAScript(againstThisBuild(buildExample())); }
+TEST(ReadmeExample, RunsAsAScriptRightAfterTheBuild) { expectToRunAsAScript(againstThisBuild(readme::firstCodeBlock("On Linux"))); }
 
 TEST(ReadmeExample, TheAgentsExampleRunsAsAScriptFromTheTopOfTheTree) {
     const std::string script = againstThisBuild(readme::firstCodeBlock("Starting and stopping", "Agent/README.md"));

@@ -51,25 +51,6 @@ std::string blockWith(const std::string& mark) {
     return found.front();
 }
 
-// The build folder that the README's own build line names ("build-tool").
-std::string readmeBuildFolder() {
-    const Block build = readme::firstCodeBlock("On Linux");
-    std::smatch folder;
-    if (build.empty() || !std::regex_search(build.front(), folder, std::regex(R"( -B ([^ ]+))")))
-        throw std::runtime_error("README.md's \"On Linux\" example names no build folder");
-    return folder[1].str();
-}
-
-// `text` with the README's build folder, relative or under $PWD, replaced by this build's.
-std::string inThisBuild(std::string text) {
-    const std::string folder = readmeBuildFolder() + "/";
-    const std::string to = std::string(MORVESSA_BUILD_DIR) + "/";
-    for (const std::string& from : {"$PWD/" + folder, folder})
-        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-            text.replace(at, from.size(), to);
-    return text;
-}
-
 // The clean-up the section's text gives after its start block.
 std::string cleanUpLine() {
     std::string prose;
@@ -132,7 +113,7 @@ TEST(ReadmeGitAndSsh, TheWholeSectionRunsAsANewcomerRunsItAfterTheBuild) {
         // Whatever happens, no agent outlives the run.
         "trap 'if [ -n \"${SSH_AGENT_PID:-}\" ]; then kill \"$SSH_AGENT_PID\"; fi; "
         "if [ -n \"${agent:-}\" ]; then kill \"$agent\"; fi' EXIT\n" +
-        inThisBuild(joined(start)) + "ssh-add -q ~/.ssh/id_ed25519\n" +
+        readme::scriptAgainstBuild(start, MORVESSA_BUILD_DIR) + "ssh-add -q ~/.ssh/id_ed25519\n" +
         blockWith("git config") + blockWith("eval \"$(morvessa ssh-agent)\"") + blockWith("--config") +
         "echo \"ssh socket: $SSH_AUTH_SOCK\"\n" + cleanUpLine() + "\nagent=\n";
 
@@ -141,9 +122,8 @@ TEST(ReadmeGitAndSsh, TheWholeSectionRunsAsANewcomerRunsItAfterTheBuild) {
     options.environment["TMPDIR"] = scratch.string();  // where mktemp and ssh-agent make their folders
     const fs::path passwd = temporary.path() / "passwd";
     testsupport::writeFile(passwd, passwdWithHome(home));
-    const std::vector<std::string> words =
-        testsupport::withMountedOver({{passwd.string(), "/etc/passwd"}}, {"/bin/bash", "-e", "-c", script});
-    const ProcessResult run = testsupport::runProcess(words.front(), {words.begin() + 1, words.end()}, options);
+    const ProcessResult run =
+        testsupport::runWithMountedOver({{passwd.string(), "/etc/passwd"}}, {"/bin/bash", "-e", "-c", script}, options);
     SCOPED_TRACE("the script:\n" + script + "its output:\n" + run.out + "its errors:\n" + run.err);
     ASSERT_EQ(run.status, 0);
 

@@ -4,8 +4,7 @@
 // Needs root; a test that needs it skips itself elsewhere.
 //
 //   if (!testsupport::mountNamespacesAvailable()) GTEST_SKIP() << "...";
-//   auto words = testsupport::withMountedOver({{myPasswd, "/etc/passwd"}}, {"/bin/bash", "-c", script});
-//   testsupport::runProcess(words.front(), {words.begin() + 1, words.end()}, options);
+//   auto result = testsupport::runWithMountedOver({{myPasswd, "/etc/passwd"}}, {"/bin/bash", "-c", script}, options);
 #pragma once
 
 #include <string>
@@ -18,27 +17,27 @@
 
 namespace testsupport {
 
+// Pairs (ours, theirs): the test's file or folder `ours` mounted over `theirs`.
+using Mounts = std::vector<std::pair<std::string, std::string>>;
+
 inline bool mountNamespacesAvailable() {
     return ::geteuid() == 0 && runProcess("/usr/bin/unshare", {"-m", "true"}).status == 0;
 }
 
-// The words that run `command` with each (ours, theirs) pair's `ours` mounted
-// over `theirs`; status 90 when a mount fails.
-inline std::vector<std::string> withMountedOver(const std::vector<std::pair<std::string, std::string>>& mounts,
-                                                const std::vector<std::string>& command) {
+// Runs `command` with `mounts` in place; status 90 when a mount fails.
+inline ProcessResult runWithMountedOver(const Mounts& mounts, const std::vector<std::string>& command,
+                                        const ProcessOptions& options = {}) {
     std::string script;
     std::vector<std::string> paths;
     for (const auto& [ours, theirs] : mounts) {
-        const std::string n = std::to_string(paths.size() + 1);
-        script += "mount --bind \"$" + n + "\" \"$" + std::to_string(paths.size() + 2) + "\" || exit 90\n";
-        paths.push_back(ours);
-        paths.push_back(theirs);
+        script += "mount --bind \"$1\" \"$2\" || exit 90; shift 2\n";
+        paths.insert(paths.end(), {ours, theirs});
     }
-    script += "shift " + std::to_string(paths.size()) + "; exec \"$@\"";
-    std::vector<std::string> words = {"/usr/bin/unshare", "-m", "--propagation", "private", "/bin/sh", "-c", script, "sh"};
-    words.insert(words.end(), paths.begin(), paths.end());
-    words.insert(words.end(), command.begin(), command.end());
-    return words;
+    script += "exec \"$@\"";
+    std::vector<std::string> arguments = {"-m", "--propagation", "private", "/bin/sh", "-c", script, "sh"};
+    arguments.insert(arguments.end(), paths.begin(), paths.end());
+    arguments.insert(arguments.end(), command.begin(), command.end());
+    return runProcess("/usr/bin/unshare", arguments, options);
 }
 
 }  // namespace testsupport

@@ -4,9 +4,11 @@
 //   auto rows = readme::table("Exit statuses");
 //   auto lines = readme::firstCodeBlock("On Linux");
 //   auto blocks = readme::codeBlocks("git and ssh");
+//   auto script = readme::scriptAgainstBuild(lines, MORVESSA_BUILD_DIR);
 #pragma once
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -87,6 +89,33 @@ inline std::vector<std::vector<std::string>> table(const std::string& heading) {
         rows.push_back(cells);
     }
     return rows;
+}
+
+// The build folder that README.md's own build, the first line of its "On
+// Linux" example, names ("build-tool").
+inline std::string buildFolder() {
+    const std::vector<std::string> lines = firstCodeBlock("On Linux");
+    if (lines.empty() || !lines.front().starts_with("cmake ")) throw std::runtime_error("the example does not start with its build");
+    std::smatch folder;
+    if (!std::regex_search(lines.front(), folder, std::regex(R"( -B ([^ ]+))")))
+        throw std::runtime_error("the example's build line names no build folder: " + lines.front());
+    return folder[1].str();
+}
+
+// `lines` as a script to run from the top of the source tree against the
+// build in `buildDir`: without their build lines, and with README.md's build
+// folder, relative or under $PWD, replaced by `buildDir`.
+inline std::string scriptAgainstBuild(const std::vector<std::string>& lines, const std::string& buildDir) {
+    const std::string folder = buildFolder() + "/", to = buildDir + "/";
+    std::string script;
+    for (std::string line : lines) {
+        if (line.starts_with("cmake ")) continue;
+        for (const std::string& from : {"$PWD/" + folder, folder})
+            for (std::size_t at = line.find(from); at != std::string::npos; at = line.find(from, at + to.size()))
+                line.replace(at, from.size(), to);
+        script += line + "\n";
+    }
+    return script;
 }
 
 }  // namespace readme
