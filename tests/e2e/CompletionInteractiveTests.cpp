@@ -199,11 +199,19 @@ protected:
         outcome.screen = terminal.screen();
         outcome.listed = listed(shell, outcome.screen);
         if (row.chosen) {
+            terminal.setTitle("running");
             terminal.keys({"End", "Enter"});
             if (agent.waitForLog([&](const e2e::AgentFixture& a) { return itemRequests(a) > before; }))
                 outcome.asked = lastItemAskedFor(agent);
             else
                 ADD_FAILURE() << "the command asked for no item; screen:\n" << terminal.screen();
+            // The request is not the end of the command: the shell is done
+            // with it once it reads keys again and runs the binding, or, after
+            // exec, once the terminal's program has ended. A shell that gets
+            // the hang-up signal while it still waits for its job may hang.
+            terminal.keys({"C-x", "C-l"});
+            if (!TmuxShell::waitFor([&] { return terminal.title() == lineWritten || terminal.ended(); }))
+                ADD_FAILURE() << "the command never ended; screen:\n" << terminal.screen();
         }
         return outcome;
     }

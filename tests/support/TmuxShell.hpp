@@ -2,7 +2,8 @@
 // at the keyboard: it runs in a tmux server of its own (its own socket) on
 // a window of a fixed size, keys are typed with send-keys, and the screen is
 // read back with capture-pane. Waits poll for a condition, never sleep for a
-// fixed time.
+// fixed time. Ending it ends the program in the terminal and every job that
+// program started, also one that ignores or hangs on the hang-up signal.
 //
 //   testsupport::TmuxShell shell(dir, {"bash", "--rcfile", rc, "-i"}, environment);
 //   ASSERT_TRUE(shell.waitForScreen([](const std::string& s) { return s.find("$ ") != s.npos; }));
@@ -11,12 +12,14 @@
 #pragma once
 
 #include <chrono>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "RunningProcesses.hpp"
 #include "Subprocess.hpp"
 #include "Waiting.hpp"
 
@@ -40,11 +43,22 @@ public:
         for (const auto& [name, value] : environment) arguments.push_back(name + "=" + value);
         arguments.insert(arguments.end(), command.begin(), command.end());
         started_ = tmux(arguments).status == 0;
+        if (!started_) return;
         // The window stays when the program ends, so that its last screen can be read.
-        if (started_) tmux({"set-option", "-t", "shell", "remain-on-exit", "on"});
+        tmux({"set-option", "-t", "shell", "remain-on-exit", "on"});
+        server_ = number(tmux({"display-message", "-p", "-t", "shell", "#{pid}"}).out);
+        program_ = number(tmux({"display-message", "-p", "-t", "shell", "#{pane_pid}"}).out);
     }
 
-    ~TmuxShell() { tmux({"kill-server"}); }
+    // The terminal goes as a closed window goes: the program gets the hang-up
+    // signal. Whatever is still running after that (the program hung on
+    // it, a job it started) is killed, and all of it is waited for.
+    ~TmuxShell() {
+        tmux({"kill-server"});
+        std::vector<pid_t> left = program_ > 0 ? processesInSession(program_) : std::vector<pid_t>{};
+        if (server_ > 0) left.push_back(server_);
+        endProcesses(left);
+    }
 
     TmuxShell(const TmuxShell&) = delete;
     TmuxShell& operator=(const TmuxShell&) = delete;
@@ -68,11 +82,13 @@ public:
     // The title that the program last gave its terminal. tmux reads the
     // program's output in order: once the title is there, so is everything
     // written before it.
-    std::string title() const {
-        std::string text = tmux({"display-message", "-p", "-t", "shell", "#{pane_title}"}).out;
-        if (!text.empty() && text.back() == '\n') text.pop_back();
-        return text;
-    }
+    std::string title() const { return withoutLineFeed(tmux({"display-message", "-p", "-t", "shell", "#{pane_title}"}).out); }
+
+    // Gives the terminal a title, as the program in it could.
+    void setTitle(const std::string& text) const { tmux({"select-pane", "-t", "shell", "-T", text}); }
+
+    // Whether the program in the terminal has ended.
+    bool ended() const { return withoutLineFeed(tmux({"display-message", "-p", "-t", "shell", "#{pane_dead}"}).out) == "1"; }
 
     // Polls the screen until `done` holds for it (true) or the time is up
     // (false). The time only catches a hang.
@@ -87,6 +103,19 @@ public:
     }
 
 private:
+    static std::string withoutLineFeed(std::string text) {
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        return text;
+    }
+
+    static pid_t number(const std::string& text) {
+        try {
+            return static_cast<pid_t>(std::stol(text));
+        } catch (const std::exception&) {
+            return -1;
+        }
+    }
+
     ProcessResult tmux(std::vector<std::string> arguments) const {
         arguments.insert(arguments.begin(), {"-S", socket_});
         ProcessOptions options;
@@ -98,6 +127,8 @@ private:
     std::string socket_;
     std::filesystem::path directory_;
     bool started_ = false;
+    pid_t server_ = -1;   // the tmux server
+    pid_t program_ = -1;  // the program in the terminal, leader of its session
 };
 
 }  // namespace testsupport
