@@ -9,6 +9,7 @@
 #include <string>
 
 #include "AgentFixture.hpp"
+#include "RunningProcesses.hpp"
 #include "Subprocess.hpp"
 #include "TemporaryDirectory.hpp"
 #include "Waiting.hpp"
@@ -42,7 +43,7 @@ TEST_F(AgentDetach, ReturnsOnceTheSocketListensWithTheAgentsPid) {
     EXPECT_EQ(started.out, std::to_string(agent) + "\n");
     struct StopAtEnd {
         pid_t pid;
-        ~StopAtEnd() { ::kill(pid, SIGTERM); }
+        ~StopAtEnd() { testsupport::endProcesses({pid}, SIGTERM); }
     } stopAtEnd{agent};
 
     // Without waiting: the socket is in place when the command returns.

@@ -19,6 +19,7 @@
 
 #include "AgentFixture.hpp"
 #include "FileText.hpp"
+#include "RunningProcesses.hpp"
 #include "Subprocess.hpp"
 #include "TemporaryDirectory.hpp"
 #include "ToolRun.hpp"
@@ -56,7 +57,7 @@ public:
     const ProcessResult& started() const { return started_; }
 
     void stop() {
-        if (pid_ > 0) ::kill(pid_, SIGTERM);
+        if (pid_ > 0) testsupport::endProcesses({pid_}, SIGTERM);
         pid_ = -1;
     }
 

@@ -19,6 +19,7 @@
 
 #include "AgentFixture.hpp"
 #include "ReadmeText.hpp"
+#include "RunningProcesses.hpp"
 #include "Subprocess.hpp"
 #include "TemporaryDirectory.hpp"
 #include "Waiting.hpp"
@@ -80,8 +81,10 @@ void expectToRunAsAScript(const std::string& script) {
         });
         for (const auto& [socket, pid] : left) {
             ADD_FAILURE() << "an agent still listens at " << socket << " after the example";
-            ::kill(pid, SIGTERM);
+            testsupport::endProcesses({pid}, SIGTERM);
         }
+        // The kill does not wait: the agent may still be on its way out.
+        EXPECT_TRUE(testsupport::waitForDescendantsToEnd()) << "a process of the example still runs";
         for (const auto& entry : fs::directory_iterator(temporary)) fs::remove_all(entry.path());
         if (::testing::Test::HasFailure()) break;
     }

@@ -19,6 +19,7 @@
 #include "MountNamespace.hpp"
 #include "ReadmeText.hpp"
 #include "RealSSHAgent.hpp"
+#include "RunningProcesses.hpp"
 #include "Subprocess.hpp"
 #include "TemporaryDirectory.hpp"
 #include "VaultBuilder.hpp"
@@ -145,6 +146,8 @@ TEST(ReadmeGitAndSsh, TheWholeSectionRunsAsANewcomerRunsItAfterTheBuild) {
             if (entry.is_socket()) return false;
         return true;
     })) << "a socket is left under " << scratch;
+    // The kills do not wait: an agent may still be on its way out.
+    EXPECT_TRUE(testsupport::waitForDescendantsToEnd()) << "a process of the section still runs";
 }
 
 // The ssh lines for this shell, in each shell they are given for, against the
