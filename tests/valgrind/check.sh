@@ -7,8 +7,14 @@ tool=$1 agent=$2 vault=$3
 shift 3
 work=$(mktemp -d /tmp/morvessa-valgrind-XXXXXX)
 agent_pid=
+# The agent is detached, so not this script's child to wait for: it has
+# ended once it is gone or a zombie that its new parent has yet to reap.
 cleanup() {
-  [ -n "$agent_pid" ] && kill "$agent_pid" 2>/dev/null
+  if [ -n "$agent_pid" ] && kill "$agent_pid" 2>/dev/null; then
+    while [ -e "/proc/$agent_pid" ] && ! grep -q '^State:[[:space:]]*Z' "/proc/$agent_pid/status" 2>/dev/null; do
+      sleep 0.1
+    done
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
