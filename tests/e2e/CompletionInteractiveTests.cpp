@@ -207,8 +207,9 @@ protected:
                 ADD_FAILURE() << "the command asked for no item; screen:\n" << terminal.screen();
             // The request is not the end of the command: the shell is done
             // with it once it reads keys again and runs the binding, or, after
-            // exec, once the terminal's program has ended. A shell that gets
-            // the hang-up signal while it still waits for its job may hang.
+            // exec, once the terminal's program has ended. fish hangs for good
+            // when the hang-up signal reaches it while it still waits for a
+            // `time` job.
             terminal.keys({"C-x", "C-l"});
             if (!TmuxShell::waitFor([&] { return terminal.title() == lineWritten || terminal.ended(); }))
                 ADD_FAILURE() << "the command never ended; screen:\n" << terminal.screen();
