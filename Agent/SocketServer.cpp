@@ -36,9 +36,14 @@ void removeOurSocket() {
     removeIfStillOurs(boundPathForSignal, boundSocket);
 }
 
+// The agent has ended only once the child that serves for it has: whoever
+// waits for the agent's end may then take the runtime folder away.
 void stop(int) {
     removeOurSocket();
-    if (servingChild > 0) ::kill(servingChild, SIGTERM);
+    if (servingChild > 0 && ::kill(servingChild, SIGTERM) == 0) {
+        while (::waitpid(servingChild, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
     ::_exit(0);
 }
 
