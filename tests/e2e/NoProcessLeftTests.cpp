@@ -80,7 +80,8 @@ TEST(ClosingATerminal, EndsItsProgramAndItsJobsAlsoWhenTheyIgnoreTheHangUp) {
                                               {{"PATH", "/usr/bin:/bin"}});
         ASSERT_TRUE(terminal.started());
         ASSERT_TRUE(terminal.waitForScreen([](const std::string& s) { return s.find("started") != s.npos; }));
-        EXPECT_GE(runningIn(folder.string()).size(), 3u);  // the shell and its two jobs, and tmux's server
+        // The shell, its two jobs, and tmux's server.
+        EXPECT_EQ(runningIn(folder.string()).size(), 4u) << ::testing::PrintToString(runningIn(folder.string()));
     }
     EXPECT_EQ(runningIn(folder.string()), std::vector<std::string>{});
 }

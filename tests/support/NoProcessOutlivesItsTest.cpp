@@ -8,21 +8,16 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
-#include <vector>
-
 #include "RunningProcesses.hpp"
 
 namespace {
 
 class NoProcessOutlivesItsTest : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo& test) override {
-        std::vector<pid_t> left;
-        for (const testsupport::ProcessEntry& process : testsupport::runningDescendants(::getpid())) {
+        testsupport::endAllFound(testsupport::runningDescendantsOfThisProcess, [&](pid_t pid) {
             ADD_FAILURE() << test.test_suite_name() << "." << test.name()
-                          << " left a process running: " << testsupport::describe(process.pid);
-            left.push_back(process.pid);
-        }
-        testsupport::endProcesses(left);
+                          << " left a process running: " << testsupport::describe(pid);
+        });
         testsupport::reapEndedChildren();
     }
 };

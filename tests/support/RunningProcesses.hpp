@@ -3,8 +3,8 @@
 // that a reader knows what it was and which test folder it belongs to, and
 // how to end one and wait for its end.
 //
-//   for (const auto& p : testsupport::runningDescendants(::getpid())) std::cerr << testsupport::describe(p);
-//   testsupport::endProcesses(testsupport::processesInSession(panePid));
+//   for (pid_t pid : testsupport::runningDescendantsOfThisProcess()) std::cerr << testsupport::describe(pid);
+//   testsupport::endAllFound([&] { return testsupport::processesInSession(panePid); });
 #pragma once
 
 #include <poll.h>
@@ -19,6 +19,8 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -147,7 +149,15 @@ inline std::string describe(pid_t pid) {
         if (folder.empty()) folder = detail::testFolderIn(text);
     for (const std::string& text : detail::splitAtNul(readFile(proc + "/environ")))
         if (folder.empty()) folder = detail::testFolderIn(text);
-    std::string text = "pid " + std::to_string(pid) + ": " + (commandLine.empty() ? "(no command line)" : commandLine);
+    // A process on its way out, or under another user, may show no command
+    // line; its name is still there.
+    if (commandLine.empty()) {
+        const std::string stat = readFile(proc + "/stat");
+        const size_t open = stat.find('('), close = stat.rfind(')');
+        if (open != std::string::npos && close != std::string::npos && close > open)
+            commandLine = "[" + stat.substr(open + 1, close - open - 1) + "]";
+    }
+    std::string text = "pid " + std::to_string(pid) + ": " + (commandLine.empty() ? "(gone)" : commandLine);
     if (!folder.empty()) return text + " (in " + folder + ")";
     return text + (workingDirectory.empty() ? "" : " (working in " + workingDirectory + ")");
 }
@@ -175,17 +185,44 @@ inline void endProcesses(const std::vector<pid_t>& pids, int signal = SIGKILL,
             const int n = ::poll(&ready, 1, static_cast<int>(std::min<long long>(left.count(), 1000)));
             if (n > 0 || (n < 0 && errno != EINTR)) break;
         }
+        // Reaps it when it is our child (ours, or an orphan we adopted);
+        // another's gives ECHILD.
         siginfo_t info{};
-        ::waitid(P_PIDFD, static_cast<id_t>(handle), &info, WEXITED | WNOHANG);  // not our child: nothing to reap
+        ::waitid(P_PIDFD, static_cast<id_t>(handle), &info, WEXITED | WNOHANG);
         ::close(handle);
     }
+}
+
+// Kills what `find` finds and looks again, until it finds nothing it has not
+// killed already: a process that forks while it is being killed leaves a
+// child that only the next look finds. `found` hears of each process once,
+// before it is killed.
+inline void endAllFound(const std::function<std::vector<pid_t>()>& find,
+                        const std::function<void(pid_t)>& found = nullptr) {
+    std::set<pid_t> killed;
+    for (;;) {
+        std::vector<pid_t> fresh;
+        for (pid_t pid : find())
+            if (killed.insert(pid).second) fresh.push_back(pid);
+        if (fresh.empty()) return;
+        if (found)
+            for (pid_t pid : fresh) found(pid);
+        endProcesses(fresh);
+    }
+}
+
+// The processes below this one that still run.
+inline std::vector<pid_t> runningDescendantsOfThisProcess() {
+    std::vector<pid_t> pids;
+    for (const ProcessEntry& entry : runningDescendants(::getpid())) pids.push_back(entry.pid);
+    return pids;
 }
 
 // Waits until no process below this one runs (true) or the time is up
 // (false): for what a script started in the background and then signalled
 // without waiting for its end. The time only catches a hang.
 inline bool waitForDescendantsToEnd(std::chrono::milliseconds limit = std::chrono::minutes(5)) {
-    return waitUntil([] { return runningDescendants(::getpid()).empty(); }, limit);
+    return waitUntil([] { return runningDescendantsOfThisProcess().empty(); }, limit);
 }
 
 }  // namespace testsupport

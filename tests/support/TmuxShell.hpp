@@ -55,9 +55,11 @@ public:
     // it, a job it started) is killed, and all of it is waited for.
     ~TmuxShell() {
         tmux({"kill-server"});
-        std::vector<pid_t> left = program_ > 0 ? processesInSession(program_) : std::vector<pid_t>{};
-        if (server_ > 0) left.push_back(server_);
-        endProcesses(left);
+        endAllFound([this] {
+            std::vector<pid_t> left = program_ > 0 ? processesInSession(program_) : std::vector<pid_t>{};
+            if (server_ > 0) left.push_back(server_);
+            return left;
+        });
     }
 
     TmuxShell(const TmuxShell&) = delete;

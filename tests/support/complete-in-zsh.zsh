@@ -63,6 +63,11 @@ for line in "$@"; do
   # Tab, then show the line.
   zpty -w -n shell "$line"$'\t\C-x\C-l'
   await '*</LINE>*'
+  # The shell leaves by itself, with its line cleared, and is read to its
+  # end: after a hang-up alone it may still be on its way out when this
+  # script ends.
+  zpty -w shell $'\C-uexit'
+  while zpty -r shell chunk; do :; done
   zpty -d shell
   out=${got//$'\r'/}
   rest=${out%%<LINE>*}

@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <csignal>
 #include <iostream>
-#include <vector>
 
 #include "RunningProcesses.hpp"
 
@@ -68,13 +67,12 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::vector<pid_t> left;
-    for (const testsupport::ProcessEntry& process : testsupport::runningDescendants(::getpid())) {
-        std::cerr << "no-process-left: still running after the tests: " << testsupport::describe(process.pid) << "\n";
-        left.push_back(process.pid);
-    }
-    testsupport::endProcesses(left);
+    bool left = false;
+    testsupport::endAllFound(testsupport::runningDescendantsOfThisProcess, [&](pid_t pid) {
+        std::cerr << "no-process-left: still running after the tests: " << testsupport::describe(pid) << "\n";
+        left = true;
+    });
     while (::waitpid(-1, nullptr, WNOHANG) > 0) {
     }
-    return left.empty() ? status : 1;
+    return left ? 1 : status;
 }
