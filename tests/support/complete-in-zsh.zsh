@@ -32,7 +32,7 @@ setup=$(mktemp) || exit 2
   print -r -- "zstyle ':completion:*' list-separator '<D>'; unsetopt listambiguous; LISTMAX=0"
   print -r -- "show-line() { zle -I; print -r -- \"<LINE>\${BUFFER}</LINE>\" }; zle -N show-line; bindkey '^X^L' show-line"
   [[ -d $script ]] || print -r -- "source ${(q)script}"
-  print -r -- "print -r -- '<FRESH>'"
+  print -r -- "print -r -- \"<FRESH>\$\$ \$PPID</FRESH>\""
 } > $setup
 # Reads the shell's output into $got until it matches the pattern $1,
 # waking whenever the shell writes. A shell that has written nothing it waits
@@ -59,16 +59,19 @@ for line in "$@"; do
   zpty shell zsh -f -i
   shellfd=$REPLY
   zpty -w shell "source ${(q)setup}"
-  await '*<FRESH>*'
+  await '*<FRESH>*</FRESH>*'
+  pids=${${got#*<FRESH>}%%</FRESH>*}
   # Tab, then show the line.
   zpty -w -n shell "$line"$'\t\C-x\C-l'
   await '*</LINE>*'
-  # The shell leaves by itself, with its line cleared, and is read to its
-  # end: after a hang-up alone it may still be on its way out when this
-  # script ends.
-  zpty -w shell $'\C-uexit'
-  while zpty -r shell chunk; do :; done
   zpty -d shell
+  # The hang-up does not wait: the shell, and the process that zpty started
+  # it from, are gone once neither runs (a zombie has ended).
+  for pid in ${=pids}; do
+    while [[ -r /proc/$pid/stat && $(</proc/$pid/stat) != *') Z '* ]]; do
+      zselect -t 1
+    done
+  done
   out=${got//$'\r'/}
   rest=${out%%<LINE>*}
   while [[ $rest == *'<NO>'*'</NO>'* ]]; do
