@@ -211,7 +211,7 @@ protected:
             // when the hang-up signal reaches it while it still waits for a
             // `time` job.
             terminal.keys({"C-x", "C-l"});
-            if (!TmuxShell::waitFor([&] { return terminal.title() == lineWritten || terminal.ended(); }))
+            if (!TmuxShell::waitFor([&] { return terminal.ended() || terminal.title() == lineWritten; }))
                 ADD_FAILURE() << "the command never ended; screen:\n" << terminal.screen();
         }
         return outcome;

@@ -89,8 +89,13 @@ public:
     // Gives the terminal a title, as the program in it could.
     void setTitle(const std::string& text) const { tmux({"select-pane", "-t", "shell", "-T", text}); }
 
-    // Whether the program in the terminal has ended.
-    bool ended() const { return withoutLineFeed(tmux({"display-message", "-p", "-t", "shell", "#{pane_dead}"}).out) == "1"; }
+    // Whether the program in the terminal has ended. Read from /proc where
+    // the program is known: waits poll it, and a tmux command is a process.
+    bool ended() const {
+        if (program_ <= 0) return withoutLineFeed(tmux({"display-message", "-p", "-t", "shell", "#{pane_dead}"}).out) == "1";
+        const ProcessEntry program = processEntry(program_);
+        return program.pid == 0 || program.ended();
+    }
 
     // Polls the screen until `done` holds for it (true) or the time is up
     // (false). The time only catches a hang.
