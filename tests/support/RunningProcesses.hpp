@@ -155,7 +155,7 @@ inline std::string describe(pid_t pid) {
         const std::string stat = readFile(proc + "/stat");
         const size_t open = stat.find('('), close = stat.rfind(')');
         if (open != std::string::npos && close != std::string::npos && close > open)
-            commandLine = "[" + stat.substr(open + 1, close - open - 1) + "]";
+            commandLine = '[' + stat.substr(open + 1, close - open - 1) + "]";
     }
     std::string text = "pid " + std::to_string(pid) + ": " + (commandLine.empty() ? "(gone)" : commandLine);
     if (!folder.empty()) return text + " (in " + folder + ")";
