@@ -6,9 +6,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include <sched.h>
+#include <sys/mount.h>
+
+#include "FileText.hpp"
 #include "RunningProcesses.hpp"
 #include "Subprocess.hpp"
 #include "TemporaryDirectory.hpp"
@@ -84,6 +91,31 @@ TEST(ClosingATerminal, EndsItsProgramAndItsJobsAlsoWhenTheyIgnoreTheHangUp) {
         EXPECT_EQ(runningIn(folder.string()).size(), 4u) << ::testing::PrintToString(runningIn(folder.string()));
     }
     EXPECT_EQ(runningIn(folder.string()), std::vector<std::string>{});
+}
+
+// As a window closes, tmux's server runs a helper that takes the terminal
+// out of the login records, and waits for it. Killed in that wait, the
+// server leaves the helper running. Here the helper takes a second, as it
+// may on a loaded machine: a script is mounted over it, in a mount table
+// that only this test's processes see.
+TEST(ClosingATerminal, WaitsForTheHelperThatTheServerRunsAsTheWindowCloses) {
+    const std::filesystem::path helper = "/usr/lib/x86_64-linux-gnu/utempter/utempter";
+    if (!std::filesystem::exists(helper)) GTEST_SKIP() << "tmux runs no login-record helper here";
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        GTEST_SKIP() << "no mount table of this test's own: " << std::strerror(errno);
+    const testsupport::TemporaryDirectory folder("morvessa-terminal");
+    const std::filesystem::path slowHelper = folder.path() / "slow-helper";
+    testsupport::writeFile(slowHelper, "#!/bin/sh\n[ \"$1\" = del ] && sleep 1\nexit 0\n");
+    std::filesystem::permissions(slowHelper, std::filesystem::perms::owner_all);
+    ASSERT_EQ(::mount(slowHelper.c_str(), helper.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+    {
+        const testsupport::TmuxShell terminal(folder.path(), folder.path(), {"/bin/sh", "-c", "echo started; exec sleep 600"},
+                                              {{"PATH", "/usr/bin:/bin"}});
+        ASSERT_TRUE(terminal.started());
+        ASSERT_TRUE(terminal.waitForScreen([](const std::string& s) { return s.find("started") != s.npos; }));
+    }
+    EXPECT_EQ(runningIn(folder.string()), std::vector<std::string>{});
+    ::umount2(helper.c_str(), MNT_DETACH);
 }
 
 }  // namespace

@@ -163,8 +163,10 @@ inline std::string describe(pid_t pid) {
 }
 
 // Sends `signal` to each of `pids` and waits until every one has ended;
-// those that are children of this process are reaped. The time only
-// catches a process that a signal can't end (stopped in the kernel).
+// those that are children of this process are reaped. A `signal` of 0
+// sends none: it waits for processes that were told to end in another way.
+// The time only catches a process that does not end (stopped in the
+// kernel, or hung).
 inline void endProcesses(const std::vector<pid_t>& pids, int signal = SIGKILL,
                          std::chrono::milliseconds limit = std::chrono::minutes(5)) {
     std::vector<int> handles;

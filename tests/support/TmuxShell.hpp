@@ -51,13 +51,22 @@ public:
     }
 
     // The terminal goes as a closed window goes: the program gets the hang-up
-    // signal. Whatever is still running after that (the program hung on
-    // it, a job it started) is killed, and all of it is waited for.
+    // signal. The server is left to end by itself first: as it closes a
+    // window it runs a helper that takes the terminal out of the login
+    // records, and waits for it; killed in that wait, it would leave the
+    // helper behind. Whatever is still running after that (the program hung
+    // on the hang-up, a job it started, a helper of the server's) is killed,
+    // and all of it is waited for.
     ~TmuxShell() {
         tmux({"kill-server"});
+        if (server_ > 0) endProcesses({server_}, 0, std::chrono::minutes(1));
         endAllFound([this] {
             std::vector<pid_t> left = program_ > 0 ? processesInSession(program_) : std::vector<pid_t>{};
-            if (server_ > 0) left.push_back(server_);
+            if (server_ > 0) {
+                // The server leads a session of its own, which its helpers share.
+                const std::vector<pid_t> server = processesInSession(server_);
+                left.insert(left.end(), server.begin(), server.end());
+            }
             return left;
         });
     }
