@@ -6,16 +6,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include <sched.h>
-#include <sys/mount.h>
-
 #include "FileText.hpp"
+#include "MountNamespace.hpp"
 #include "RunningProcesses.hpp"
 #include "Subprocess.hpp"
 #include "TemporaryDirectory.hpp"
@@ -101,13 +97,13 @@ TEST(ClosingATerminal, EndsItsProgramAndItsJobsAlsoWhenTheyIgnoreTheHangUp) {
 TEST(ClosingATerminal, WaitsForTheHelperThatTheServerRunsAsTheWindowCloses) {
     const std::filesystem::path helper = "/usr/lib/x86_64-linux-gnu/utempter/utempter";
     if (!std::filesystem::exists(helper)) GTEST_SKIP() << "tmux runs no login-record helper here";
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        GTEST_SKIP() << "no mount table of this test's own: " << std::strerror(errno);
+    if (!testsupport::mountNamespacesAvailable()) GTEST_SKIP() << "mounting over the helper needs root and a mount namespace";
     const testsupport::TemporaryDirectory folder("morvessa-terminal");
     const std::filesystem::path slowHelper = folder.path() / "slow-helper";
     testsupport::writeFile(slowHelper, "#!/bin/sh\n[ \"$1\" = del ] && sleep 1\nexit 0\n");
     std::filesystem::permissions(slowHelper, std::filesystem::perms::owner_all);
-    ASSERT_EQ(::mount(slowHelper.c_str(), helper.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+    const testsupport::MountedOverHere slow(slowHelper.string(), helper.string());
+    ASSERT_EQ(slow.error(), "");
     {
         const testsupport::TmuxShell terminal(folder.path(), folder.path(), {"/bin/sh", "-c", "echo started; exec sleep 600"},
                                               {{"PATH", "/usr/bin:/bin"}});
@@ -115,7 +111,6 @@ TEST(ClosingATerminal, WaitsForTheHelperThatTheServerRunsAsTheWindowCloses) {
         ASSERT_TRUE(terminal.waitForScreen([](const std::string& s) { return s.find("started") != s.npos; }));
     }
     EXPECT_EQ(runningIn(folder.string()), std::vector<std::string>{});
-    ::umount2(helper.c_str(), MNT_DETACH);
 }
 
 }  // namespace

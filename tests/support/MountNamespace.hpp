@@ -1,16 +1,22 @@
 // Runs a command where some files or folders of the machine are replaced by
 // the test's own, in a mount namespace that only the command and its children
 // see: for what a program reads from a fixed place (/usr/local, /etc/passwd).
+// Or replaces one for the test's own process and what it starts from then on.
 // Needs root; a test that needs it skips itself elsewhere.
 //
 //   if (!testsupport::mountNamespacesAvailable()) GTEST_SKIP() << "...";
 //   auto result = testsupport::runWithMountedOver({{myPasswd, "/etc/passwd"}}, {"/bin/bash", "-c", script}, options);
+//   testsupport::MountedOverHere helper(slowScript, "/usr/lib/x86_64-linux-gnu/utempter/utempter");
 #pragma once
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include "Subprocess.hpp"
@@ -39,5 +45,28 @@ inline ProcessResult runWithMountedOver(const Mounts& mounts, const std::vector<
     arguments.insert(arguments.end(), command.begin(), command.end());
     return runProcess("/usr/bin/unshare", arguments, options);
 }
+
+// `ours` mounted over `theirs` for this process and every process it starts
+// while this lives, in a mount namespace of this process's own; taken away
+// again at the end. `error()` says why when it could not be mounted.
+class MountedOverHere {
+public:
+    MountedOverHere(const std::string& ours, const std::string& theirs) : theirs_(theirs) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(ours.c_str(), theirs.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            error_ = std::strerror(errno);
+    }
+    ~MountedOverHere() {
+        if (error_.empty()) ::umount2(theirs_.c_str(), MNT_DETACH);
+    }
+    MountedOverHere(const MountedOverHere&) = delete;
+    MountedOverHere& operator=(const MountedOverHere&) = delete;
+
+    const std::string& error() const { return error_; }
+
+private:
+    std::string theirs_;
+    std::string error_;
+};
 
 }  // namespace testsupport

@@ -67,17 +67,17 @@ inline std::vector<ProcessEntry> allProcesses() {
     return all;
 }
 
-// The processes below `root` in the tree of parents that have not ended,
+// The processes below this one in the tree of parents that have not ended,
 // parents before their children.
-inline std::vector<ProcessEntry> runningDescendants(pid_t root) {
+inline std::vector<pid_t> runningDescendantsOfThisProcess() {
     const std::vector<ProcessEntry> all = allProcesses();
-    std::vector<pid_t> parents = {root};
-    std::vector<ProcessEntry> found;
+    std::vector<pid_t> parents = {::getpid()};
+    std::vector<pid_t> found;
     for (size_t next = 0; next < parents.size(); ++next)
         for (const ProcessEntry& entry : all)
             if (entry.parent == parents[next]) {
                 parents.push_back(entry.pid);
-                if (!entry.ended()) found.push_back(entry);
+                if (!entry.ended()) found.push_back(entry.pid);
             }
     return found;
 }
@@ -211,13 +211,6 @@ inline void endAllFound(const std::function<std::vector<pid_t>()>& find,
             for (pid_t pid : fresh) found(pid);
         endProcesses(fresh);
     }
-}
-
-// The processes below this one that still run.
-inline std::vector<pid_t> runningDescendantsOfThisProcess() {
-    std::vector<pid_t> pids;
-    for (const ProcessEntry& entry : runningDescendants(::getpid())) pids.push_back(entry.pid);
-    return pids;
 }
 
 // Waits until no process below this one runs (true) or the time is up

@@ -11,8 +11,8 @@
 //   shell.keys({"Tab"});
 #pragma once
 
+#include <charconv>
 #include <chrono>
-#include <exception>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -125,11 +125,9 @@ private:
     }
 
     static pid_t number(const std::string& text) {
-        try {
-            return static_cast<pid_t>(std::stol(text));
-        } catch (const std::exception&) {
-            return -1;
-        }
+        pid_t value = -1;
+        std::from_chars(text.data(), text.data() + text.size(), value);
+        return value;
     }
 
     ProcessResult tmux(std::vector<std::string> arguments) const {
