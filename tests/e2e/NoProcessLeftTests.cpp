@@ -91,16 +91,20 @@ TEST(ClosingATerminal, EndsItsProgramAndItsJobsAlsoWhenTheyIgnoreTheHangUp) {
 
 // As a window closes, tmux's server runs a helper that takes the terminal
 // out of the login records, and waits for it. Killed in that wait, the
-// server leaves the helper running. Here the helper takes a second, as it
-// may on a loaded machine: a script is mounted over it, in a mount table
-// that only this test's processes see.
+// server leaves the helper running; killing the helper too would leave the
+// record behind, a login that `who` still shows. Here the helper takes a
+// second, as it may on a loaded machine, and notes that it finished: a
+// script is mounted over it, in a mount table that only this test's
+// processes see.
 TEST(ClosingATerminal, WaitsForTheHelperThatTheServerRunsAsTheWindowCloses) {
     const std::filesystem::path helper = "/usr/lib/x86_64-linux-gnu/utempter/utempter";
     if (!std::filesystem::exists(helper)) GTEST_SKIP() << "tmux runs no login-record helper here";
     if (!testsupport::mountNamespacesAvailable()) GTEST_SKIP() << "mounting over the helper needs root and a mount namespace";
     const testsupport::TemporaryDirectory folder("morvessa-terminal");
     const std::filesystem::path slowHelper = folder.path() / "slow-helper";
-    testsupport::writeFile(slowHelper, "#!/bin/sh\n[ \"$1\" = del ] && sleep 1\nexit 0\n");
+    const std::filesystem::path finished = folder.path() / "finished";
+    testsupport::writeFile(slowHelper, "#!/bin/sh\nif [ \"$1\" = del ]; then sleep 1; echo del >> '" + finished.string() +
+                                           "'; fi\nexit 0\n");
     std::filesystem::permissions(slowHelper, std::filesystem::perms::owner_all);
     const testsupport::MountedOverHere slow(slowHelper.string(), helper.string());
     ASSERT_EQ(slow.error(), "");
@@ -111,6 +115,7 @@ TEST(ClosingATerminal, WaitsForTheHelperThatTheServerRunsAsTheWindowCloses) {
         ASSERT_TRUE(terminal.waitForScreen([](const std::string& s) { return s.find("started") != s.npos; }));
     }
     EXPECT_EQ(runningIn(folder.string()), std::vector<std::string>{});
+    EXPECT_EQ(testsupport::readFile(finished), "del\n") << "the login record was not taken out";
 }
 
 }  // namespace
